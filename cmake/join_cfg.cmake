@@ -1,0 +1,11 @@
+string(REPLACE "|" ";" PIECES "${PIECES}")
+# Joins the pieces of the stand-in's configuration file.
+file(WRITE ${OUT}.tmp "")
+foreach(piece ${PIECES})
+  file(READ ${piece} text)
+  file(APPEND ${OUT}.tmp "${text}")
+  if(NOT text MATCHES "\n$")
+    file(APPEND ${OUT}.tmp "\n")
+  endif()
+endforeach()
+file(RENAME ${OUT}.tmp ${OUT})

@@ -1,0 +1,26 @@
+// Reading what the emulator leaves beside itself: the version line of its output file and the
+// lines of its configuration file. Pure: no widgets.
+#pragma once
+
+#include <glib.h>
+
+// The version text of the output file's first line ("Starting Mednafen 0.9.48" gives
+// "Mednafen 0.9.48"), or nullptr when the line is missing or names a version older than
+// 0.9.39. The bytes are read by position, as the emulator's own version text lays them out.
+gchar* accepted_version(const char* stdout_text);
+
+struct CfgFlags {
+    bool has_nes_overclock = false;
+    bool has_md_overclock = false;
+};
+
+// Adds every option line of a configuration text to `values` (name without "-" -> value, both
+// owned by the table; a line without a space gives a name with a null value). Empty lines and
+// lines starting with ";" are skipped, nothing is trimmed, and a later line of a name wins.
+// Never clears the table or the flags.
+void parse_cfg_text(const char* text, GHashTable* values, CfgFlags* flags);
+
+// The table `option_values` is: string keys and string values, both freed by the table.
+GHashTable* new_option_values();
+// The set `changed_options`: each key is its own value and is freed once.
+GHashTable* new_changed_options();

@@ -1,0 +1,47 @@
+#include "shell/emulator_cfg_gtk.h"
+
+#include "launch/log.h"
+#include "platform/emulator_files.h"
+#include "shell/emulator_cfg.h"
+#include "shell/gui_state.h"
+
+gchar* get_cfg(const char* folder, GuiState* gui) {
+    gchar* path = emulator_folder_file(folder, "mednafen-09x.cfg");
+    if (!g_file_test(path, G_FILE_TEST_IS_REGULAR)) {
+        g_free(path);
+        return nullptr;
+    }
+    print_log("Запускается Rovena QEL 0.9\nНайден файл конфигурации Mednafen 09x.\n", kFrontendLog,
+              gui);
+    return path;
+}
+
+int check_version(const char* stdout_text, GuiState* gui) {
+    g_autofree gchar* version = accepted_version(stdout_text);
+    if (version == nullptr)
+        return 0;
+    print_log("Обнаружена версия: ", kFrontendLog, gui);
+    print_log(version, kFrontendLog, gui);
+    print_log("-----------------------------------------\n", kFrontendLog, gui);
+    GtkWidget* bar = GTK_WIDGET(gtk_builder_get_object(gui->main_builder, "sbversion"));
+    g_autofree gchar* shown =
+        g_utf8_validate(version, -1, nullptr) ? g_strdup(version) : g_utf8_make_valid(version, -1);
+    gtk_statusbar_push(GTK_STATUSBAR(bar), 1, shown);
+    g_autofree gchar* tip = g_filename_display_name(gui->bin_path);
+    gtk_widget_set_tooltip_text(bar, tip);
+    return 1;
+}
+
+int read_cfg(GuiState* gui) {
+    gchar* text = nullptr;
+    if (gui->cfg_path == nullptr || !g_file_get_contents(gui->cfg_path, &text, nullptr, nullptr))
+        return 0;
+    CfgFlags flags;
+    flags.has_nes_overclock = gui->has_nes_overclock;
+    flags.has_md_overclock = gui->has_md_overclock;
+    parse_cfg_text(text, gui->option_values, &flags);
+    gui->has_nes_overclock = flags.has_nes_overclock;
+    gui->has_md_overclock = flags.has_md_overclock;
+    g_free(text);
+    return 1;
+}

@@ -1,0 +1,13 @@
+// The emulator's configuration file and version line, as start-up and the input dialog use them.
+#pragma once
+
+#include <glib.h>
+
+struct GuiState;
+
+// Full path of "mednafen-09x.cfg" in the emulator's folder, or nullptr when it is not a file.
+gchar* get_cfg(const char* folder, GuiState* gui);
+// 1 when the output text names an acceptable version (reported in the log and "sbversion").
+int check_version(const char* stdout_text, GuiState* gui);
+// Adds the lines of the file named by cfg_path to option_values; 0 when it cannot be read.
+int read_cfg(GuiState* gui);

@@ -1,0 +1,60 @@
+// The one application record. It lives on the main function's frame for the whole run and is
+// the user data of every handler.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "input/joystick_slot.h"
+
+struct GuiState {
+    GtkWidget* main_window = nullptr;
+    GtkWidget* prefs_dialog = nullptr;
+    GtkWidget* input_dialog = nullptr;
+    GtkWidget* folder_combo = nullptr;
+    GtkWidget* host_combo = nullptr;
+    GtkWidget* game_statusbar = nullptr;
+    GtkWidget* count_statusbar = nullptr;
+    GtkWidget* game_view = nullptr;
+    GtkWidget* game_scroll = nullptr;
+    GtkWidget* system_notebook = nullptr;
+    GtkWidget* global_notebook = nullptr;
+    GtkWidget* play_button = nullptr;
+    GtkWidget* system_view = nullptr;
+    GtkWidget* global_view = nullptr;
+    GtkTextBuffer* frontend_log = nullptr;
+    GtkTextBuffer* emulator_log = nullptr;
+    GtkBuilder* system_builder = nullptr;
+    GtkBuilder* main_builder = nullptr;
+    GtkBuilder* settings_builder = nullptr;
+    GtkTreeViewColumn* game_column = nullptr;
+    GtkListStore* game_store = nullptr; // reference held by the record
+    GtkCellEditable* input_editable = nullptr;
+    GdkPixbuf* app_icon = nullptr; // reference held by the record
+    int view_mode = 0;             // 0 normal scan, 1 recursive
+    int filter_mode = 0;           // 0 all files, 1 ZIP only, 2 ROM and CD images
+    int system_type = -1;          // unset until a system is selected
+    GSList* game_files = nullptr;  // owned strings
+    gchar* bin_path = nullptr;
+    gchar* rom_path = nullptr;
+    gchar* rom_dir = nullptr;
+    gchar* rom_name = nullptr;
+    gchar* cfg_path = nullptr;
+    GHashTable* option_values = nullptr;   // name without "-" -> value text
+    GHashTable* changed_options = nullptr; // set of full names with "-"
+    GSList* option_widgets = nullptr;      // not owning the widgets
+    int executing = 0;
+    int cfg_stale = 0;
+    int has_nes_overclock = 0;
+    int has_md_overclock = 0;
+    gchar* command_line = nullptr;
+    gchar* system_id = nullptr;
+    gchar* system_name = nullptr;
+    gchar* input_row_path = nullptr;
+    gchar* input_port = nullptr;
+    int loading_values = 0;
+    int launch_action = 0; // 0 nothing, 1 iconify, 2 hide
+    JoystickSlot joysticks[kJoystickSlots];
+    int capture_done = 1;
+    int hotkeys_mode = 0;
+    gchar* error_text = nullptr;
+};

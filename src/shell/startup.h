@@ -1,0 +1,38 @@
+// Start-up and shutdown of the front-end.
+#pragma once
+
+#include <gtk/gtk.h>
+
+struct GuiState;
+
+// The texts of the three interface documents.
+struct UiDocuments {
+    const char* main;
+    const char* system;
+    const char* settings;
+};
+
+// The documents embedded in the program.
+UiDocuments embedded_documents();
+
+// Runs start-up up to the point where the main window is shown. Returns 0 when the front-end
+// is ready, or the exit status (1) when start-up failed; the failure has been reported then.
+int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs);
+
+// Shows the main window and gives the game list the keyboard focus.
+void present_main_window(GuiState* gui);
+
+// Modal error dialog; its text is also written to standard output once it is closed.
+void show_error(const char* text);
+
+// Asks whether to pick the emulator by hand and runs the chooser; returns the chosen path
+// (UTF-8, newly allocated) or nullptr.
+gchar* show_chooser(const char* question, GuiState* gui);
+
+// Releases everything the record owns (builders, tables, strings); widgets stay to GTK.
+void release_state(GuiState* gui);
+
+extern "C" {
+// "activate" of the quit menu item; also run by the main window's "delete-event".
+G_MODULE_EXPORT void quit(GtkWidget* widget, GuiState* gui);
+}

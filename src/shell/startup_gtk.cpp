@@ -1,0 +1,290 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "launch/log.h"
+#include "platform/emulator_files.h"
+#include "prefs/prefs.h"
+#include "prefs/prefs_dialog.h"
+#include "settings/binding.h"
+#include "shell/emulator_cfg.h"
+#include "shell/emulator_cfg_gtk.h"
+#include "shell/glib_ptr.h"
+#include "shell/gui_state.h"
+#include "shell/icon.h"
+#include "shell/navigation.h"
+
+namespace {
+
+const char* resource_text(const char* path) {
+    // The resource data lives in the program's read-only data; the bytes object only wraps it.
+    GBytes* bytes = g_resources_lookup_data(path, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (bytes == nullptr)
+        return nullptr;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, nullptr));
+    g_bytes_unref(bytes);
+    return data;
+}
+
+GtkBuilder* load_document(const char* text) {
+    GtkBuilder* builder = gtk_builder_new();
+    if (text == nullptr || gtk_builder_add_from_string(builder, text, -1, nullptr) == 0) {
+        g_object_unref(builder);
+        return nullptr;
+    }
+    return builder;
+}
+
+GtkWidget* main_widget(GuiState* gui, const char* id) {
+    return GTK_WIDGET(gtk_builder_get_object(gui->main_builder, id));
+}
+
+// Step 20: the emulator writes its output and configuration on its first run.
+gchar* prepare_emulator_files(const char* folder, const char* bin_path) {
+    g_autofree gchar* out_path = emulator_folder_file(folder, "stdout.txt");
+    g_autofree gchar* cfg_path = emulator_folder_file(folder, "mednafen-09x.cfg");
+    gchar* text = nullptr;
+    if (g_file_get_contents(out_path, &text, nullptr, nullptr) &&
+        g_file_test(cfg_path, G_FILE_TEST_IS_REGULAR))
+        return text;
+    g_free(text);
+    text = nullptr;
+    run_emulator_once(bin_path);
+    if (!g_file_get_contents(out_path, &text, nullptr, nullptr))
+        return nullptr;
+    return text;
+}
+
+void set_app_icon(GuiState* gui) {
+    guint8* pixels = static_cast<guint8*>(g_malloc(kIconSize * kIconSize * 4));
+    draw_app_icon(pixels);
+    gui->app_icon = gdk_pixbuf_new_from_data(
+        pixels, GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize, kIconSize * 4,
+        [](guchar* data, gpointer) { g_free(data); }, nullptr);
+    gtk_window_set_icon(GTK_WINDOW(gui->main_window), gui->app_icon);
+}
+
+int fail(const char* text) {
+    show_error(text);
+    return 1;
+}
+
+} // namespace
+
+UiDocuments embedded_documents() {
+    return {resource_text("/org/rovena/ui/main.ui"), resource_text("/org/rovena/ui/system.ui"),
+            resource_text("/org/rovena/ui/settings.ui")};
+}
+
+int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
+    gtk_init(argc, argv);
+
+    gui->main_builder = load_document(docs.main);
+    if (gui->main_builder == nullptr) {
+        fputs("Ошибка при чтении \"rovena glade\" файла!\n", stdout);
+        fflush(stdout);
+        return 1;
+    }
+    gui->system_builder = load_document(docs.system);
+    if (gui->system_builder == nullptr)
+        return fail("Ошибка при чтении \"system glade\" файла!\n");
+    gui->settings_builder = load_document(docs.settings);
+    if (gui->settings_builder == nullptr)
+        return fail("Ошибка при чтении \"settings glade\" файла!\n");
+
+    gui->main_window = main_widget(gui, "topwindow");
+    gui->prefs_dialog = GTK_WIDGET(gtk_builder_get_object(gui->settings_builder, "dialog1"));
+    gui->input_dialog = GTK_WIDGET(gtk_builder_get_object(gui->system_builder, "inputdialog"));
+    gui->folder_combo = main_widget(gui, "cbpath");
+    gui->host_combo = main_widget(gui, "netplayhost");
+    gui->game_statusbar = main_widget(gui, "sbname");
+    gui->count_statusbar = main_widget(gui, "sbnumber");
+    gui->game_view = main_widget(gui, "gamelist");
+    gui->game_scroll = main_widget(gui, "scrollwindow");
+    gui->system_view = main_widget(gui, "systemlist");
+    gui->global_view = main_widget(gui, "globalist");
+    gui->system_notebook = main_widget(gui, "notebook3");
+    gui->global_notebook = main_widget(gui, "notebook2");
+    gui->play_button = main_widget(gui, "button1");
+    gui->frontend_log = GTK_TEXT_BUFFER(gtk_builder_get_object(gui->main_builder, "textbufferfe"));
+    gui->emulator_log = GTK_TEXT_BUFFER(gtk_builder_get_object(gui->main_builder, "textbufferout"));
+
+    gtk_builder_connect_signals(gui->main_builder, gui);
+    gtk_builder_connect_signals(gui->system_builder, gui);
+    gtk_builder_connect_signals(gui->settings_builder, gui);
+
+    g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), "changed",
+                     G_CALLBACK(game_selected), gui);
+    g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->system_view)), "changed",
+                     G_CALLBACK(system_selected), gui);
+    g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->global_view)), "changed",
+                     G_CALLBACK(global_selected), gui);
+
+    gui->game_store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
+    gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
+    // The list's order comes from the scan; GTK never sorts it.
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(gui->game_store),
+                                         GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID,
+                                         GTK_SORT_ASCENDING);
+
+    GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
+    gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
+
+    gtk_widget_show(main_widget(gui, "-video.disable_composition"));
+    gtk_widget_set_sensitive(main_widget(gui, "-sound.period_time"), FALSE);
+
+    gui->capture_done = 1;
+    gui->changed_options = new_changed_options();
+    gui->option_values = new_option_values();
+
+    gtk_notebook_set_show_tabs(GTK_NOTEBOOK(gui->global_notebook), FALSE);
+    gtk_window_set_transient_for(GTK_WINDOW(gui->prefs_dialog), GTK_WINDOW(gui->main_window));
+    if (gui->input_dialog != nullptr)
+        gtk_window_set_transient_for(GTK_WINDOW(gui->input_dialog), GTK_WINDOW(gui->main_window));
+
+    gtk_statusbar_set_has_resize_grip(GTK_STATUSBAR(gui->game_statusbar), FALSE);
+    gtk_statusbar_set_has_resize_grip(GTK_STATUSBAR(gui->count_statusbar), FALSE);
+    gtk_statusbar_push(GTK_STATUSBAR(gui->game_statusbar), 1, " Выбранная игра: не выбрана");
+    gtk_statusbar_push(GTK_STATUSBAR(gui->count_statusbar), 1, " Игр в списке: 0");
+
+    GtkCellRenderer* visible = gtk_cell_renderer_toggle_new();
+    GtkTreeViewColumn* visible_column =
+        GTK_TREE_VIEW_COLUMN(gtk_builder_get_object(gui->settings_builder, "Visible"));
+    gtk_tree_view_column_pack_end(visible_column, visible, TRUE);
+    gtk_tree_view_column_add_attribute(visible_column, visible, "active", 1);
+    g_signal_connect(visible, "toggled", G_CALLBACK(on_cell_toggled), gui);
+
+    GKeyFile* prefs = load_prefs(gui);
+
+    if (gui->bin_path != nullptr && !is_executable_file(gui->bin_path))
+        replace_string(gui->bin_path, nullptr);
+    if (gui->bin_path == nullptr)
+        gui->bin_path = find_emulator();
+    if (gui->bin_path == nullptr) {
+        gui->bin_path = show_chooser("Предупреждение: \"mednafen.exe\" не найден в текущей "
+                                     "папке.\nХотите выбрать файл вручную?\n",
+                                     gui);
+        if (gui->bin_path == nullptr) {
+            if (prefs != nullptr)
+                g_key_file_free(prefs);
+            return fail("Ошибка: \"mednafen.exe\" не найден.\n");
+        }
+    }
+
+    g_autofree gchar* folder = emulator_folder(gui->bin_path);
+    if (folder == nullptr) {
+        if (prefs != nullptr)
+            g_key_file_free(prefs);
+        return fail("Ошибка поиска домашней переменной.\n");
+    }
+
+    gchar* stdout_text = prepare_emulator_files(folder, gui->bin_path);
+    gui->cfg_path = get_cfg(folder, gui);
+    int status = 0;
+    if (gui->cfg_path == nullptr)
+        status = fail("Ошибка: Файл конфигурации Mednafen'а не найден.\n");
+    else if (!check_version(stdout_text, gui))
+        status = fail("Ошибка: Версия Mednafen'а не совместима.\nВам нужна версия 0.9.39.1 или "
+                      "выше.\n");
+    else if (!read_cfg(gui))
+        status = fail("Ошибка при синтаксическом анализе конфигурационного файла Mednafen'а.\n");
+    g_free(stdout_text);
+    if (status != 0) {
+        if (prefs != nullptr)
+            g_key_file_free(prefs);
+        return status;
+    }
+
+    if (!gui->has_nes_overclock)
+        if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame400"))
+            gtk_widget_hide(GTK_WIDGET(frame));
+    if (!gui->has_md_overclock)
+        if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame500"))
+            gtk_widget_hide(GTK_WIDGET(frame));
+
+    if (prefs != nullptr)
+        load_emu_options(prefs, gui);
+
+    set_values(gui->main_builder, gui);
+    set_values(gui->system_builder, gui);
+    select_rows(gui);
+    set_app_icon(gui);
+    return 0;
+}
+
+void present_main_window(GuiState* gui) {
+    gtk_widget_show(gui->main_window);
+    gtk_widget_grab_focus(gui->game_view);
+}
+
+void show_error(const char* text) {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
+                                               GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", text);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    fputs(text, stdout);
+    fflush(stdout);
+}
+
+gchar* show_chooser(const char* question, GuiState* gui) {
+    GtkWidget* ask = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
+                                            GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s",
+                                            question);
+    gint answer = gtk_dialog_run(GTK_DIALOG(ask));
+    gtk_widget_destroy(ask);
+    if (answer == GTK_RESPONSE_NO)
+        return nullptr;
+
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(
+        "Выберите исполняемый файл Mednafen...", GTK_WINDOW(gui->main_window),
+        GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN,
+        GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_add_pattern(filter, "mednafen");
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filter);
+    gchar* result = nullptr;
+    if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        // Paths stay in the file system's encoding: they are opened, not shown.
+        result = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    }
+    gtk_widget_destroy(chooser);
+    return result;
+}
+
+void release_state(GuiState* gui) {
+    if (gui->app_icon != nullptr)
+        g_object_unref(gui->app_icon);
+    gui->app_icon = nullptr;
+    for (GtkBuilder** builder : {&gui->main_builder, &gui->system_builder, &gui->settings_builder}) {
+        if (*builder != nullptr)
+            g_object_unref(*builder);
+        *builder = nullptr;
+    }
+    if (gui->game_store != nullptr)
+        g_object_unref(gui->game_store);
+    gui->game_store = nullptr;
+    if (gui->option_values != nullptr)
+        g_hash_table_destroy(gui->option_values);
+    if (gui->changed_options != nullptr)
+        g_hash_table_destroy(gui->changed_options);
+    gui->option_values = gui->changed_options = nullptr;
+    g_slist_free(gui->option_widgets);
+    gui->option_widgets = nullptr;
+    for (gchar** text : {&gui->bin_path, &gui->rom_path, &gui->rom_dir, &gui->rom_name,
+                         &gui->system_name, &gui->system_id, &gui->cfg_path, &gui->input_port,
+                         &gui->input_row_path, &gui->command_line, &gui->error_text})
+        replace_string(*text, nullptr);
+    g_slist_free_full(gui->game_files, g_free);
+    gui->game_files = nullptr;
+}
+
+void quit(GtkWidget*, GuiState* gui) {
+    save_prefs(gui);
+    fputs("Выходим из Rovena...\n", stdout);
+    fflush(stdout);
+    release_state(gui);
+    gtk_main_quit();
+}

@@ -1,0 +1,141 @@
+// A stand-in for the emulator, for tests and the demo. It behaves as the front-end relies on the
+// emulator to behave, and can be told to misbehave through "standin.ctl" in its home folder:
+//   version=<first line>   instead of "Starting Mednafen 0.9.48"
+//   print=<text>           more output; "\n" in it starts a new line
+//   no_cfg=1               do not create mednafen-09x.cfg on a run without arguments
+//   sleep_ms=<n>           wait before ending
+//   exit=<n>               end with this status
+//   signal=<n>             end by this signal
+// Home is $MEDNAFEN_HOME, else the folder it was started from. Each run appends its arguments
+// to "standin-runs.txt" (a line "--- run" and then one argument a line) and writes the last
+// run's arguments alone into "standin-args.txt".
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string own_folder(const char* argv0) {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0)
+        return folder_of(std::string(buf, size_t(n)));
+    return folder_of(argv0);
+}
+
+std::map<std::string, std::string> read_control(const std::string& home) {
+    std::map<std::string, std::string> control;
+    std::ifstream in(home + "/standin.ctl");
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos)
+            control[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return control;
+}
+
+std::string unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void record_arguments(const std::string& home, int argc, char** argv) {
+    std::ofstream runs(home + "/standin-runs.txt", std::ios::app);
+    std::ofstream last(home + "/standin-args.txt", std::ios::trunc);
+    runs << "--- run\n";
+    for (int i = 1; i < argc; ++i) {
+        runs << argv[i] << '\n';
+        last << argv[i] << '\n';
+    }
+}
+
+// Saves the options it was given, as the emulator keeps its settings after a run.
+void save_given_options(const std::string& cfg_path, int argc, char** argv) {
+    std::map<std::string, std::string> given;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.size() > 1 && arg[0] == '-' && arg != "-connect" && i + 1 < argc - 1) {
+            given[arg.substr(1)] = argv[i + 1];
+            ++i;
+        }
+    }
+    std::ifstream in(cfg_path);
+    if (!in)
+        return;
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        auto space = line.find(' ');
+        std::string name = line.substr(0, space);
+        auto it = given.find(name);
+        if (!line.empty() && line[0] != ';' && it != given.end()) {
+            line = name + " " + it->second;
+            given.erase(it);
+        }
+        lines.push_back(line);
+    }
+    in.close();
+    for (auto& [name, value] : given)
+        lines.push_back(name + " " + value);
+    std::ofstream out(cfg_path, std::ios::trunc);
+    for (auto& l : lines)
+        out << l << '\n';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* env_home = getenv("MEDNAFEN_HOME");
+    std::string home = env_home && *env_home ? env_home : folder_of(argv[0]);
+    auto control = read_control(home);
+    std::string cfg_path = home + "/mednafen-09x.cfg";
+
+    std::string version =
+        control.count("version") ? control["version"] : "Starting Mednafen 0.9.48";
+    std::cout << version << '\n';
+    record_arguments(home, argc, argv);
+
+    if (argc == 1) {
+        std::cout << "Initializing...\nConfiguration file: " << cfg_path << '\n';
+        if (control["no_cfg"] != "1") {
+            std::ifstream fixture(own_folder(argv[0]) + "/mednafen-09x.cfg.fixture");
+            std::ofstream cfg(cfg_path, std::ios::trunc);
+            cfg << ";VERSION 0.9.48\n;Stand-in configuration\n\n" << fixture.rdbuf();
+        }
+    } else {
+        std::cout << "Loading " << argv[argc - 1] << "...\n";
+        save_given_options(cfg_path, argc, argv);
+    }
+    if (control.count("print"))
+        std::cout << unescape(control["print"]);
+    std::cout.flush();
+
+    if (control.count("sleep_ms"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(control["sleep_ms"])));
+    if (control.count("signal"))
+        raise(std::stoi(control["signal"]));
+    return control.count("exit") ? std::stoi(control["exit"]) : 0;
+}

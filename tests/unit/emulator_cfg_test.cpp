@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/emulator_cfg.h"
+
+namespace {
+
+struct VersionCase {
+    const char* text;
+    const char* version; // nullptr: refused
+};
+
+TEST(AcceptedVersion, ReadsTheFirstLineByPosition) {
+    const VersionCase cases[] = {
+        {"Starting Mednafen 0.9.48\nmore\n", "Mednafen 0.9.48"},
+        {"Starting Mednafen 0.9.39", "Mednafen 0.9.39"},       // exactly 15 bytes, 39
+        {"Starting Mednafen 0.9.39.1\n", "Mednafen 0.9.39.1"}, // what the message asks for
+        {"Starting Mednafen 0.9.38", nullptr},
+        {"Starting Mednafen 0.9.40", "Mednafen 0.9.40"},
+        {"Starting Mednafen 0.9.99-WIP", "Mednafen 0.9.99-WIP"},
+        {"Starting Mednafen 0.9.29", nullptr},
+        {"Starting Mednafen 0.9.4", nullptr},                  // 14 bytes
+        {"Starting Mednafen 0.8.48", nullptr},                 // byte 11 is not 9
+        {"Starting Mednafen 1.22.2", nullptr},                 // byte 11 is '2'
+        {"Starting Mednafen 0.9.\xd0\xb9\xd0", nullptr},       // beyond ASCII counts as low
+        {"Mednafen\nStarting Mednafen 0.9.48\n", nullptr},     // no space in the first line
+        {"Starting   Mednafen 0.9.48", nullptr},               // split at the first space
+        {"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        gchar* got = accepted_version(c.text);
+        SCOPED_TRACE(c.text ? c.text : "(none)");
+        if (c.version == nullptr)
+            EXPECT_EQ(got, nullptr) << got;
+        else
+            EXPECT_STREQ(got, c.version);
+        g_free(got);
+    }
+}
+
+TEST(ParseCfgText, FollowsTheLineRules) {
+    GHashTable* values = new_option_values();
+    CfgFlags flags;
+    const char text[] = ";VERSION 0.9.48\n"
+                        "\n"
+                        ";nes.overclock 1\n"
+                        "video.fs 1\n"
+                        "video.driver opengl\r\n"
+                        "netplay.nick two words\n"
+                        " leading\n"
+                        "novalue\n"
+                        "empty.value \n"
+                        "video.fs 0\n"
+                        "md.overclock 0\n"
+                        "last.line no line feed";
+    parse_cfg_text(text, values, &flags);
+
+    EXPECT_STREQ(static_cast<char*>(g_hash_table_lookup(values, "video.fs")), "0");
+    EXPECT_STREQ(static_cast<char*>(g_hash_table_lookup(values, "video.driver")), "opengl\r");
+    EXPECT_STREQ(static_cast<char*>(g_hash_table_lookup(values, "netplay.nick")), "two words");
+    EXPECT_STREQ(static_cast<char*>(g_hash_table_lookup(values, "")), "leading");
+    EXPECT_TRUE(g_hash_table_contains(values, "novalue"));
+    EXPECT_EQ(g_hash_table_lookup(values, "novalue"), nullptr);
+    EXPECT_STREQ(static_cast<char*>(g_hash_table_lookup(values, "empty.value")), "");
+    EXPECT_STREQ(static_cast<char*>(g_hash_table_lookup(values, "last.line")), "no line feed");
+    EXPECT_FALSE(g_hash_table_contains(values, ";nes.overclock"));
+    EXPECT_FALSE(flags.has_nes_overclock); // commented out
+    EXPECT_TRUE(flags.has_md_overclock);   // whatever its value
+    EXPECT_EQ(g_hash_table_size(values), 8u);
+    g_hash_table_destroy(values);
+}
+
+TEST(ParseCfgText, SurvivesHostileText) {
+    GHashTable* values = new_option_values();
+    CfgFlags flags;
+    flags.has_nes_overclock = true; // never cleared
+    std::string text = "bad.utf8 \xff\xfe\n";
+    text += std::string(200000, 'x') + " long\n";
+    text += "nes.overclock";
+    parse_cfg_text(text.c_str(), values, &flags);
+    parse_cfg_text("", values, &flags);
+    parse_cfg_text(nullptr, values, &flags);
+    EXPECT_TRUE(flags.has_nes_overclock);
+    EXPECT_STREQ(static_cast<char*>(g_hash_table_lookup(values, "bad.utf8")), "\xff\xfe");
+    EXPECT_EQ(g_hash_table_size(values), 3u);
+    g_hash_table_destroy(values);
+}
+
+} // namespace
