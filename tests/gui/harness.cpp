@@ -1,0 +1,342 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "launch/log.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void remove_tree(const std::string& path) {
+    GDir* dir = g_dir_open(path.c_str(), 0, nullptr);
+    if (dir != nullptr) {
+        while (const char* name = g_dir_read_name(dir)) {
+            std::string child = path + "/" + name;
+            if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR) &&
+                !g_file_test(child.c_str(), G_FILE_TEST_IS_SYMLINK)) {
+                // Tests may leave folders unreadable; give them back before removing.
+                chmod(child.c_str(), 0700);
+                remove_tree(child);
+            } else {
+                unlink(child.c_str());
+            }
+        }
+        g_dir_close(dir);
+    }
+    rmdir(path.c_str());
+}
+
+std::string buffer_text(GtkTextBuffer* buffer) {
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    std::string out = text;
+    g_free(text);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+Sandbox::Sandbox() {
+    gchar* dir = g_dir_make_tmp("rovena-test-XXXXXX", nullptr);
+    root_ = dir;
+    g_free(dir);
+    g_mkdir_with_parents(emu_dir().c_str(), 0700);
+    std::string standin = std::string(STANDIN_DIR) + "/mednafen";
+    if (symlink(standin.c_str(), emulator().c_str()) != 0)
+        ADD_FAILURE() << "sandbox set-up failed";
+    const char* path = g_getenv("PATH");
+    old_path_ = path ? path : "";
+    g_setenv("PATH", (emu_dir() + ":" + old_path_).c_str(), TRUE);
+    gchar* cwd = g_get_current_dir();
+    old_cwd_ = cwd;
+    g_free(cwd);
+    if (chdir(root_.c_str()) != 0)
+        ADD_FAILURE() << "sandbox set-up failed";
+    remove_tree(config_dir() + "/rovena");
+}
+
+Sandbox::~Sandbox() {
+    if (chdir(old_cwd_.c_str()) != 0) {
+    }
+    g_setenv("PATH", old_path_.c_str(), TRUE);
+    remove_tree(root_);
+    remove_tree(config_dir() + "/rovena");
+}
+
+std::string Sandbox::config_dir() { return g_get_user_config_dir(); }
+
+void Sandbox::no_emulator() {
+    unlink(emulator().c_str());
+    g_setenv("PATH", old_path_.c_str(), TRUE);
+}
+
+void Sandbox::write_control(const std::string& lines) { write_file("emu/standin.ctl", lines); }
+
+void Sandbox::prepare_emulator_files() {
+    std::string home = "MEDNAFEN_HOME=" + emu_dir();
+    std::string command = home + " '" + emulator() + "' > '" + emu_dir() + "/stdout.txt' 2>&1";
+    if (system(command.c_str()) != 0)
+        ADD_FAILURE() << "sandbox set-up failed";
+    unlink((emu_dir() + "/standin-runs.txt").c_str());
+}
+
+void Sandbox::write_file(const std::string& relative, const std::string& content) {
+    std::string path = root_ + "/" + relative;
+    gchar* parent = g_path_get_dirname(path.c_str());
+    g_mkdir_with_parents(parent, 0700);
+    g_free(parent);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string Sandbox::read_file(const std::string& relative) const {
+    return slurp(root_ + "/" + relative);
+}
+
+bool Sandbox::exists(const std::string& relative) const {
+    return g_file_test((root_ + "/" + relative).c_str(), G_FILE_TEST_EXISTS);
+}
+
+void Sandbox::set_cfg_line(const std::string& name, const std::string& value, bool remove) {
+    std::istringstream in(read_file("emu/mednafen-09x.cfg"));
+    std::string line, out;
+    bool found = false;
+    while (std::getline(in, line)) {
+        if (line.compare(0, name.size() + 1, name + " ") == 0 || line == name) {
+            found = true;
+            if (remove)
+                continue;
+            line = name + " " + value;
+        }
+        out += line + "\n";
+    }
+    if (!found && !remove)
+        out += name + " " + value + "\n";
+    write_file("emu/mednafen-09x.cfg", out);
+}
+
+int Sandbox::emulator_runs() const {
+    std::istringstream in(read_file("emu/standin-runs.txt"));
+    std::string line;
+    int runs = 0;
+    while (std::getline(in, line))
+        runs += line == "--- run";
+    return runs;
+}
+
+std::vector<std::string> Sandbox::last_arguments() const {
+    std::istringstream in(read_file("emu/standin-args.txt"));
+    std::vector<std::string> args;
+    std::string line;
+    while (std::getline(in, line))
+        args.push_back(line);
+    return args;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+App::App(const UiDocuments& docs) {
+    static char name[] = "rovena";
+    static char* argv_storage[] = {name, nullptr};
+    int argc = 1;
+    char** argv = argv_storage;
+    status_ = start_up(&gui_, &argc, &argv, docs);
+}
+
+App::~App() {
+    if (released_)
+        return;
+    for (GtkWidget* window : {gui_.main_window, gui_.prefs_dialog, gui_.input_dialog})
+        if (window != nullptr && gui_.main_builder != nullptr)
+            gtk_widget_destroy(window);
+    release_state(&gui_);
+    flush_events();
+}
+
+void App::show() {
+    present_main_window(&gui_);
+    run_until([this] { return gtk_widget_get_mapped(gui_.main_window); });
+}
+
+int App::quit() {
+    GtkWidget* windows[] = {gui_.main_window, gui_.prefs_dialog, gui_.input_dialog};
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            GuiState* gui = static_cast<GuiState*>(data);
+            ::quit(nullptr, gui);
+            return G_SOURCE_REMOVE;
+        },
+        &gui_);
+    gtk_main();
+    released_ = true;
+    for (GtkWidget* window : windows)
+        if (window != nullptr)
+            gtk_widget_destroy(window);
+    flush_events();
+    return 0;
+}
+
+GtkWidget* App::main_widget(const char* id) const {
+    return GTK_WIDGET(gtk_builder_get_object(gui_.main_builder, id));
+}
+GtkWidget* App::system_widget(const char* id) const {
+    return GTK_WIDGET(gtk_builder_get_object(gui_.system_builder, id));
+}
+GtkWidget* App::settings_widget(const char* id) const {
+    return GTK_WIDGET(gtk_builder_get_object(gui_.settings_builder, id));
+}
+
+const char* App::value(const char* key) const {
+    return static_cast<const char*>(g_hash_table_lookup(gui_.option_values, key));
+}
+
+bool App::changed(const char* full_name) const {
+    return g_hash_table_contains(gui_.changed_options, full_name);
+}
+
+std::vector<std::string> App::changed_list() const {
+    std::vector<std::string> names;
+    GHashTableIter iter;
+    gpointer key;
+    g_hash_table_iter_init(&iter, gui_.changed_options);
+    while (g_hash_table_iter_next(&iter, &key, nullptr))
+        names.push_back(static_cast<const char*>(key));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string App::frontend_log() const { return buffer_text(gui_.frontend_log); }
+std::string App::emulator_log() const { return buffer_text(gui_.emulator_log); }
+
+std::string App::status_text(const char* statusbar_id) const {
+    // A status bar shows its top message in its label.
+    GtkStatusbar* bar = GTK_STATUSBAR(main_widget(statusbar_id));
+    GtkWidget* label = gtk_statusbar_get_message_area(bar);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(label));
+    std::string text;
+    for (GList* l = children; l; l = l->next)
+        if (GTK_IS_LABEL(l->data))
+            text = gtk_label_get_text(GTK_LABEL(l->data));
+    g_list_free(children);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool run_until(const std::function<bool()>& condition, int timeout_ms) {
+    gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
+    while (!condition()) {
+        if (g_get_monotonic_time() > deadline)
+            return false;
+        if (!gtk_main_iteration_do(FALSE))
+            g_usleep(1000);
+    }
+    return true;
+}
+
+void flush_events() {
+    for (int i = 0; i < 1000 && gtk_events_pending(); ++i)
+        gtk_main_iteration_do(FALSE);
+}
+
+DialogAnswerer::DialogAnswerer() { source_ = g_timeout_add(20, &DialogAnswerer::tick, this); }
+
+DialogAnswerer::~DialogAnswerer() {
+    if (source_ != 0)
+        g_source_remove(source_);
+}
+
+DialogAnswerer& DialogAnswerer::then(Step step) {
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+DialogAnswerer& DialogAnswerer::respond(int response) {
+    return then([response](GtkDialog* dialog) { gtk_dialog_response(dialog, response); });
+}
+
+DialogAnswerer& DialogAnswerer::close() {
+    return then([](GtkDialog* dialog) {
+        GdkEvent* event = gdk_event_new(GDK_DELETE);
+        event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(dialog))));
+        event->any.send_event = TRUE;
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    });
+}
+
+DialogAnswerer& DialogAnswerer::choose(const std::string& path) {
+    return then([this, path](GtkDialog* dialog) {
+        pending_chooser_ = GTK_WIDGET(dialog);
+        pending_path_ = path;
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER)
+            gtk_file_chooser_set_current_folder(chooser, path.c_str());
+        else
+            gtk_file_chooser_set_filename(chooser, path.c_str());
+    });
+}
+
+gboolean DialogAnswerer::tick(gpointer self) {
+    static_cast<DialogAnswerer*>(self)->poll();
+    return G_SOURCE_CONTINUE;
+}
+
+bool DialogAnswerer::poll() {
+    // A chooser selects its file once its folder has loaded; answer then.
+    if (pending_chooser_ != nullptr) {
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending_chooser_);
+        gchar* name = gtk_file_chooser_get_filename(chooser);
+        bool ready = name != nullptr && pending_path_ == name;
+        g_free(name);
+        if (!ready)
+            return false;
+        GtkWidget* dialog = pending_chooser_;
+        pending_chooser_ = nullptr;
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        return true;
+    }
+    if (next_ >= steps_.size())
+        return false;
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* l = windows; l && !found; l = l->next) {
+        GtkWidget* w = GTK_WIDGET(l->data);
+        if (!GTK_IS_DIALOG(w) || !gtk_widget_get_mapped(w) || !gtk_window_get_modal(GTK_WINDOW(w)))
+            continue;
+        if (g_object_get_data(G_OBJECT(w), "harness-answered") != nullptr)
+            continue;
+        found = w;
+    }
+    g_list_free(windows);
+    if (found == nullptr)
+        return false;
+    g_object_set_data(G_OBJECT(found), "harness-answered", GINT_TO_POINTER(1));
+    if (GTK_IS_MESSAGE_DIALOG(found)) {
+        gchar* text = nullptr;
+        g_object_get(found, "text", &text, nullptr);
+        texts_.push_back(text ? text : "");
+        g_free(text);
+    }
+    const char* title = gtk_window_get_title(GTK_WINDOW(found));
+    titles_.push_back(title ? title : "");
+    ++answered_;
+    steps_[next_++](GTK_DIALOG(found));
+    return true;
+}

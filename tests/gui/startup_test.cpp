@@ -1,0 +1,271 @@
+#include <gmodule.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+const char kNotFoundQuestion[] =
+    "Предупреждение: \"mednafen.exe\" не найден в текущей папке.\nХотите выбрать файл вручную?\n";
+const char kNotFound[] = "Ошибка: \"mednafen.exe\" не найден.\n";
+const char kVersionError[] =
+    "Ошибка: Версия Mednafen'а не совместима.\nВам нужна версия 0.9.39.1 или выше.\n";
+const char kNoCfg[] = "Ошибка: Файл конфигурации Mednafen'а не найден.\n";
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(StartUp, NormalStartLogsTheVersionAndFillsTheStatusBars) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    EXPECT_EQ(box.emulator_runs(), 0); // both files were there
+    EXPECT_EQ(app.frontend_log(), "Запускается Rovena QEL 0.9\nНайден файл конфигурации "
+                                  "Mednafen 09x.\nОбнаружена версия: Mednafen 0.9.48"
+                                  "-----------------------------------------\n");
+    EXPECT_EQ(app.status_text("sbversion"), "Mednafen 0.9.48");
+    gchar* tip = gtk_widget_get_tooltip_text(app.main_widget("sbversion"));
+    EXPECT_STREQ(tip, box.emulator().c_str());
+    g_free(tip);
+    EXPECT_EQ(app.status_text("sbname"), " Выбранная игра: не выбрана");
+    EXPECT_EQ(app.status_text("sbnumber"), " Игр в списке: 0");
+    EXPECT_STREQ(app.gui()->bin_path, box.emulator().c_str());
+    EXPECT_STREQ(app.gui()->cfg_path, (box.emu_dir() + "/mednafen-09x.cfg").c_str());
+    EXPECT_TRUE(gtk_widget_get_visible(app.main_widget("-video.disable_composition")));
+    EXPECT_FALSE(gtk_notebook_get_show_tabs(GTK_NOTEBOOK(app.gui()->global_notebook)));
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(app.gui()->prefs_dialog)),
+              GTK_WINDOW(app.gui()->main_window));
+    ASSERT_NE(app.gui()->app_icon, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(app.gui()->app_icon), 48);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(app.gui()->app_icon));
+    EXPECT_EQ(gtk_window_get_icon(GTK_WINDOW(app.gui()->main_window)), app.gui()->app_icon);
+    EXPECT_NE(app.value("video.fs"), nullptr); // the configuration was read
+    EXPECT_TRUE(app.changed_list().empty());
+    app.show();
+    EXPECT_TRUE(gtk_widget_has_focus(app.gui()->game_view));
+}
+
+TEST(StartUp, RunsTheEmulatorOnceWhenEitherFileIsMissing) {
+    for (const char* missing : {"stdout.txt", "mednafen-09x.cfg", ""}) {
+        SCOPED_TRACE(missing);
+        Sandbox box;
+        if (*missing) {
+            box.prepare_emulator_files();
+            unlink((box.emu_dir() + "/" + missing).c_str());
+        }
+        App app;
+        ASSERT_EQ(app.status(), 0);
+        EXPECT_EQ(box.emulator_runs(), 1);
+        EXPECT_TRUE(box.last_arguments().empty()); // run without arguments
+        EXPECT_TRUE(box.exists("emu/mednafen-09x.cfg"));
+    }
+}
+
+TEST(StartUp, FindsTheEmulatorInTheCurrentFolderBesideTheProgramAndInPath) {
+    {
+        Sandbox box; // in PATH
+        App app;
+        EXPECT_EQ(app.status(), 0);
+        EXPECT_STREQ(app.gui()->bin_path, box.emulator().c_str());
+    }
+    {
+        Sandbox box; // in the current folder, not in PATH
+        box.no_emulator();
+        std::string here = box.root() + "/mednafen";
+        ASSERT_EQ(symlink(STANDIN_DIR "/mednafen", here.c_str()), 0);
+        App app;
+        EXPECT_EQ(app.status(), 0);
+        EXPECT_STREQ(app.gui()->bin_path, here.c_str());
+    }
+    {
+        Sandbox box; // beside the program itself wins over PATH
+        gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+        gchar* own = g_path_get_dirname(exe);
+        std::string beside = std::string(own) + "/mednafen";
+        g_free(exe);
+        g_free(own);
+        ASSERT_EQ(symlink(STANDIN_DIR "/mednafen", beside.c_str()), 0);
+        App app;
+        unlink(beside.c_str());
+        EXPECT_EQ(app.status(), 0);
+        EXPECT_STREQ(app.gui()->bin_path, beside.c_str());
+        // Its files are kept in its own folder, here the stand-in's build folder.
+        unlink(STANDIN_DIR "/standin-runs.txt");
+        unlink(STANDIN_DIR "/standin-args.txt");
+        unlink(STANDIN_DIR "/stdout.txt");
+        unlink(STANDIN_DIR "/mednafen-09x.cfg");
+    }
+}
+
+TEST(StartUp, AsksForTheEmulatorWhenNoneIsFound) {
+    struct Case {
+        const char* name;
+        std::function<void(DialogAnswerer&, const std::string&)> user;
+        int status;
+        int dialogs;
+    };
+    const Case cases[] = {
+        {"answers no", [](DialogAnswerer& d, const std::string&) { d.respond(GTK_RESPONSE_NO).respond(GTK_RESPONSE_CLOSE); }, 1, 2},
+        {"closes the question, cancels the chooser",
+         [](DialogAnswerer& d, const std::string&) { d.close().cancel().respond(GTK_RESPONSE_CLOSE); }, 1, 3},
+        {"answers yes and picks the emulator",
+         [](DialogAnswerer& d, const std::string& path) { d.respond(GTK_RESPONSE_YES).choose(path); }, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        box.no_emulator();
+        std::string picked = box.root() + "/elsewhere/mednafen";
+        box.write_file("elsewhere/.keep", "");
+        ASSERT_EQ(symlink(STANDIN_DIR "/mednafen", picked.c_str()), 0);
+        DialogAnswerer user;
+        c.user(user, picked);
+        testing::internal::CaptureStdout();
+        App app;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(app.status(), c.status);
+        EXPECT_EQ(user.answered(), c.dialogs);
+        ASSERT_GE(user.texts().size(), 1u);
+        EXPECT_EQ(user.texts()[0], kNotFoundQuestion);
+        if (c.status == 0) {
+            EXPECT_STREQ(app.gui()->bin_path, picked.c_str());
+            EXPECT_EQ(user.titles()[1], "Выберите исполняемый файл Mednafen...");
+            EXPECT_EQ(out, "");
+        } else {
+            EXPECT_EQ(user.texts().back(), kNotFound);
+            EXPECT_EQ(out, kNotFound);
+        }
+    }
+}
+
+TEST(StartUp, ReportsEachFailureAndEndsWithStatusOne) {
+    struct Case {
+        const char* name;
+        std::function<void(Sandbox&)> arrange;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no configuration even after a run", [](Sandbox& b) { b.write_control("no_cfg=1\n"); }, kNoCfg},
+        {"old version", [](Sandbox& b) { b.write_control("version=Starting Mednafen 0.9.38\n"); }, kVersionError},
+        {"empty output file",
+         [](Sandbox& b) { b.prepare_emulator_files(); b.write_file("emu/stdout.txt", ""); }, kVersionError},
+        {"no space in the first line",
+         [](Sandbox& b) { b.prepare_emulator_files(); b.write_file("emu/stdout.txt", "Mednafen\nStarting Mednafen 0.9.48\n"); },
+         kVersionError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        c.arrange(box);
+        DialogAnswerer user;
+        user.respond(GTK_RESPONSE_CLOSE);
+        testing::internal::CaptureStdout();
+        App app;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(app.status(), 1);
+        ASSERT_EQ(user.texts().size(), 1u);
+        EXPECT_EQ(user.texts()[0], c.message);
+        EXPECT_EQ(out, c.message);
+        EXPECT_FALSE(gtk_widget_get_visible(app.gui()->main_window));
+        EXPECT_FALSE(g_file_test(box.prefs_file().c_str(), G_FILE_TEST_EXISTS));
+    }
+}
+
+TEST(StartUp, ReportsABrokenDocument) {
+    UiDocuments good = embedded_documents();
+    const char broken[] = "<interface><object class=\"GtkWindow\" id=\"x\"></interface>";
+    struct Case {
+        UiDocuments docs;
+        const char* out;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {{broken, good.system, good.settings}, "Ошибка при чтении \"rovena glade\" файла!\n", false},
+        {{good.main, broken, good.settings}, "Ошибка при чтении \"system glade\" файла!\n", true},
+        {{good.main, good.system, broken}, "Ошибка при чтении \"settings glade\" файла!\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        Sandbox box;
+        DialogAnswerer user;
+        user.respond(GTK_RESPONSE_CLOSE);
+        testing::internal::CaptureStdout();
+        // GtkBuilder reports the broken text by its return value; no warning is involved.
+        App app(c.docs);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(app.status(), 1);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(user.answered(), c.dialog ? 1 : 0);
+        if (c.dialog) {
+            EXPECT_EQ(user.texts().at(0), c.out);
+        }
+        EXPECT_EQ(box.emulator_runs(), 0); // nothing was started
+    }
+}
+
+TEST(StartUp, OutputThatIsNotUtf8IsShownWithoutWarnings) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    box.write_file("emu/stdout.txt", "Starting Mednafen 0.9.48\xff\xfe\nrest\n");
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    EXPECT_NE(app.frontend_log().find("Обнаружена версия: Mednafen 0.9.48"), std::string::npos);
+    EXPECT_TRUE(g_utf8_validate(app.status_text("sbversion").c_str(), -1, nullptr));
+}
+
+TEST(StartUp, PathsWithShellCharactersAreStartedAsTheyAre) {
+    Sandbox box;
+    box.no_emulator();
+    std::string odd = box.root() + "/emu $(touch pwned) ' \"; x";
+    g_mkdir_with_parents(odd.c_str(), 0700);
+    std::string bin = odd + "/mednafen";
+    ASSERT_EQ(symlink(STANDIN_DIR "/mednafen", bin.c_str()), 0);
+    g_setenv("PATH", (odd + ":" + g_getenv("PATH")).c_str(), TRUE);
+    App app;
+    EXPECT_EQ(app.status(), 0);
+    EXPECT_STREQ(app.gui()->bin_path, bin.c_str());
+    EXPECT_TRUE(g_file_test((odd + "/mednafen-09x.cfg").c_str(), G_FILE_TEST_IS_REGULAR));
+    EXPECT_FALSE(box.exists("pwned"));
+}
+
+TEST(Quit, WritesItsLineAndEndsTheLoop) {
+    Sandbox box;
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    testing::internal::CaptureStdout();
+    app.quit();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Выходим из Rovena...\n");
+    EXPECT_EQ(app.gui()->main_builder, nullptr);
+    EXPECT_EQ(app.gui()->bin_path, nullptr);
+}
+
+TEST(Documents, EveryHandlerTheyNameIsInTheProgram) {
+    std::string list = read_all(HANDLER_LIST);
+    ASSERT_FALSE(list.empty());
+    GModule* self = g_module_open(nullptr, GModuleFlags(0));
+    ASSERT_NE(self, nullptr);
+    size_t start = 0;
+    int names = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        std::string name = list.substr(start, end - start);
+        start = end == std::string::npos ? list.size() : end + 1;
+        if (name.empty())
+            continue;
+        ++names;
+        gpointer symbol = nullptr;
+        EXPECT_TRUE(g_module_symbol(self, name.c_str(), &symbol)) << name;
+    }
+    EXPECT_GT(names, 10);
+    g_module_close(self);
+}
+
+} // namespace
