@@ -9,6 +9,10 @@ int main(int argc, char** argv) {
     // One configuration folder for the whole program: GLib reads XDG_CONFIG_HOME only once.
     gchar* config = g_dir_make_tmp("rovena-config-XXXXXX", nullptr);
     g_setenv("XDG_CONFIG_HOME", config, TRUE);
+    // File choosers remember recent files under the data folder; keep that inside too.
+    std::string data = std::string(config) + "/data";
+    g_mkdir_with_parents(data.c_str(), 0700);
+    g_setenv("XDG_DATA_HOME", data.c_str(), TRUE);
     gtk_init(&argc, &argv);
     g_log_set_always_fatal(
         GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));

@@ -175,7 +175,11 @@ void App::show() {
 }
 
 int App::quit() {
+    // Releasing the builders may take the dialogs with them; watch which windows survive.
     GtkWidget* windows[] = {gui_.main_window, gui_.prefs_dialog, gui_.input_dialog};
+    for (GtkWidget*& window : windows)
+        if (window != nullptr)
+            g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
     g_idle_add(
         [](gpointer data) -> gboolean {
             GuiState* gui = static_cast<GuiState*>(data);
@@ -185,9 +189,11 @@ int App::quit() {
         &gui_);
     gtk_main();
     released_ = true;
-    for (GtkWidget* window : windows)
-        if (window != nullptr)
+    for (GtkWidget*& window : windows)
+        if (window != nullptr) {
+            g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
             gtk_widget_destroy(window);
+        }
     flush_events();
     return 0;
 }

@@ -46,10 +46,10 @@ TEST(StartUp, NormalStartLogsTheVersionAndFillsTheStatusBars) {
     EXPECT_EQ(gdk_pixbuf_get_width(app.gui()->app_icon), 48);
     EXPECT_TRUE(gdk_pixbuf_get_has_alpha(app.gui()->app_icon));
     EXPECT_EQ(gtk_window_get_icon(GTK_WINDOW(app.gui()->main_window)), app.gui()->app_icon);
-    EXPECT_NE(app.value("video.fs"), nullptr); // the configuration was read
+    EXPECT_STREQ(app.value("qtrecord.w_double_size"), "1"); // the configuration was read
     EXPECT_TRUE(app.changed_list().empty());
     app.show();
-    EXPECT_TRUE(gtk_widget_has_focus(app.gui()->game_view));
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(app.gui()->main_window)), app.gui()->game_view);
 }
 
 TEST(StartUp, RunsTheEmulatorOnceWhenEitherFileIsMissing) {
