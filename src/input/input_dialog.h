@@ -7,4 +7,17 @@ struct GuiState;
 
 extern "C" {
 G_MODULE_EXPORT void on_input_clicked(GtkButton* button, GuiState* gui);
+G_MODULE_EXPORT void switch_page(GtkNotebook* notebook, gpointer page, guint page_num,
+                                 GuiState* gui);
+G_MODULE_EXPORT gboolean close_input(GtkWidget* widget, GdkEvent* event, GuiState* gui);
+G_MODULE_EXPORT void cancel_input(GtkButton* button, GuiState* gui);
 }
+
+// Shows tabs 1 to count of the port notebook and selects "port1.".
+void set_ports(int count, GtkNotebook* notebook, GuiState* gui);
+// Hides the tabs and selects "builtin.", for systems without ports.
+void set_builtin(GtkNotebook* notebook, GuiState* gui);
+// Puts the right list into the tree view and shows the stored bindings of its rows.
+void read_input(GuiState* gui);
+// Closes the joysticks and shuts SDL down, once no capture thread can use it any more.
+void close_channels(GuiState* gui);

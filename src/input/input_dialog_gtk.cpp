@@ -1,6 +1,228 @@
 #include "input/input_dialog.h"
 
+#include <SDL.h>
+
+#include <cinttypes>
+
+#include "input/bindings.h"
+#include "input/capture.h"
+#include "input/joystick_id.h"
+#include "launch/log.h"
+#include "platform/joystick_caps.h"
+#include "shell/emulator_cfg_gtk.h"
+#include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
-// Not written yet.
-void on_input_clicked(GtkButton*, GuiState*) {}
+namespace {
+
+const char kHotkeysTitle[] = "Hазначение клавиш"; // Latin H, as on its button
+const char kControllerTitle[] = "Настройка контроллера - ";
+
+GObject* system_object(GuiState* gui, const char* id) {
+    return gtk_builder_get_object(gui->system_builder, id);
+}
+
+GtkNotebook* port_notebook(GuiState* gui) {
+    return GTK_NOTEBOOK(system_object(gui, "notebook1"));
+}
+
+// Number of port tabs of a system, by its place in the systems list; 0 for a built-in pad.
+int port_count(int system_type) {
+    switch (system_type) {
+    case 4:
+        return 4;
+    case 5:
+    case 6:
+        return 5;
+    case 7:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+        return 2;
+    case 9:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// Fills slot i from device index i, the way the emulator identifies its devices.
+void open_joystick(int i, GuiState* gui) {
+    JoystickSlot& slot = gui->joysticks[i];
+    clear_joystick_slot(&slot);
+    SDL_Joystick* joystick = SDL_JoystickOpen(i);
+    if (!joystick)
+        return;
+    slot.joystick = joystick;
+    slot.joystick_id = SDL_JoystickInstanceID(joystick);
+    const char* name = SDL_JoystickName(joystick);
+    slot.name = g_strdup(name ? name : "");
+
+    char guid[33];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joystick), guid, sizeof guid);
+    JoystickInfo info;
+    info.guid = guid;
+    info.xinput_type = joystick_xinput_type(joystick);
+    info.xinput_subtype = joystick_xinput_subtype(joystick);
+    info.axes = SDL_JoystickNumAxes(joystick);
+    info.hats = SDL_JoystickNumHats(joystick);
+    info.buttons = SDL_JoystickNumButtons(joystick);
+    identify_joystick(i, info, gui->joysticks);
+}
+
+void log_joysticks(GuiState* gui) {
+    for (const JoystickSlot& slot : gui->joysticks) {
+        if (!slot.name)
+            continue;
+        const char* name = SDL_JoystickName(slot.joystick);
+        print_log("Обнаружен джостик: ", kFrontendLog, gui);
+        print_log(name ? name : "", kFrontendLog, gui);
+        g_autofree char* id = g_strdup_printf(" - Уникальный ID: %016" PRIx64 "\n", slot.unique_id);
+        print_log(id, kFrontendLog, gui);
+    }
+}
+
+void start_sdl() {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // SDL must not take Ctrl+C away from the terminal the front-end runs in.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a usable display the joysticks still work on their own.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0)
+        SDL_Init(SDL_INIT_JOYSTICK);
+}
+
+} // namespace
+
+void set_ports(int count, GtkNotebook* notebook, GuiState* gui) {
+    replace_string(gui->input_port, g_strdup("port1."));
+    gtk_notebook_set_show_tabs(notebook, TRUE);
+    const int pages = gtk_notebook_get_n_pages(notebook);
+    for (int i = 0; i < pages; i++) {
+        GtkWidget* page = gtk_notebook_get_nth_page(notebook, i);
+        if (i < count)
+            gtk_widget_show(page);
+        else
+            gtk_widget_hide(page);
+    }
+}
+
+void set_builtin(GtkNotebook* notebook, GuiState* gui) {
+    replace_string(gui->input_port, g_strdup("builtin."));
+    gtk_notebook_set_show_tabs(notebook, FALSE);
+}
+
+void switch_page(GtkNotebook*, gpointer, guint page_num, GuiState* gui) {
+    // Command keys have no ports, and a built-in pad keeps "builtin." whatever page is left.
+    if (gui->hotkeys_mode || port_count(gui->system_type) == 0)
+        return;
+    replace_string(gui->input_port, g_strdup_printf("port%i.", int(page_num) + 1));
+    // While the dialog opens, its last step reads the rows with the devices found now.
+    if (gtk_widget_get_visible(gui->input_dialog))
+        read_input(gui);
+}
+
+void read_input(GuiState* gui) {
+    GObject* store = nullptr;
+    if (gui->hotkeys_mode)
+        store = gtk_builder_get_object(gui->main_builder, "keys");
+    else if (gui->system_id && gui->system_id[0] == '-')
+        store = system_object(gui, gui->system_id + 1);
+    if (!GTK_IS_LIST_STORE(store))
+        return;
+    GtkTreeModel* model = GTK_TREE_MODEL(store);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(system_object(gui, "treeview_input")), model);
+
+    GtkTreeIter iter;
+    for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* tail = nullptr;
+        gtk_tree_model_get(model, &iter, 1, &tail, -1);
+        g_autofree char* name =
+            input_option_name(gui->hotkeys_mode != 0, gui->system_id, gui->input_port, tail);
+        gpointer value = nullptr;
+        if (!g_hash_table_lookup_extended(gui->option_values, name + 1, nullptr, &value))
+            continue;
+        const BindingDisplay shown = display_binding(static_cast<const char*>(value),
+                                                     gui->hotkeys_mode != 0, gui->joysticks);
+        if (shown.change)
+            gtk_list_store_set(GTK_LIST_STORE(store), &iter, 2, shown.key.c_str(), 3,
+                               shown.device.c_str(), -1);
+    }
+}
+
+void on_input_clicked(GtkButton* button, GuiState* gui) {
+    if (gui->executing)
+        return;
+    const char* label = gtk_button_get_label(button);
+    // "Hазначение клавиш" starts with a Latin H; "Настройка контроллера" with a Cyrillic one.
+    gui->hotkeys_mode = (label && label[0] == 'H') ? 1 : 0;
+
+    GtkLabel* header = GTK_LABEL(system_object(gui, "label108"));
+    GtkWindow* dialog = GTK_WINDOW(gui->input_dialog);
+    GtkNotebook* notebook = port_notebook(gui);
+    if (gui->hotkeys_mode) {
+        g_autofree char* markup = g_strconcat("<b>", kHotkeysTitle, "</b>", nullptr);
+        gtk_label_set_markup(header, markup);
+        gtk_window_set_title(dialog, kHotkeysTitle);
+        gtk_widget_hide(GTK_WIDGET(notebook));
+    } else {
+        const char* system = gui->system_name ? gui->system_name : "";
+        g_autofree char* markup = g_markup_printf_escaped("<b>%s%s</b>", kControllerTitle, system);
+        gtk_label_set_markup(header, markup);
+        g_autofree char* title = g_strconcat(kControllerTitle, system, nullptr);
+        gtk_window_set_title(dialog, title);
+        gtk_widget_show(GTK_WIDGET(notebook));
+        const int ports = port_count(gui->system_type);
+        if (ports > 0)
+            set_ports(ports, notebook, gui);
+        else
+            set_builtin(notebook, gui);
+        gtk_notebook_set_current_page(notebook, 0);
+    }
+
+    if (gui->cfg_stale) {
+        g_hash_table_remove_all(gui->option_values);
+        read_cfg(gui);
+        gui->cfg_stale = 0;
+    }
+
+    start_sdl();
+    for (int i = 0; i < kJoystickSlots; i++)
+        open_joystick(i, gui);
+    log_joysticks(gui);
+
+    read_input(gui);
+    g_object_set(system_object(gui, "cellkey"), "editable", !gui->executing, nullptr);
+    gtk_widget_show(gui->input_dialog);
+    gtk_tree_view_columns_autosize(GTK_TREE_VIEW(system_object(gui, "treeview_input")));
+    gtk_window_set_resizable(dialog, FALSE);
+}
+
+void close_channels(GuiState* gui) {
+    // The capture thread waits inside SDL; it has to be gone before SDL is.
+    end_capture_thread(gui);
+    // A capture that got no input leaves its editor open; the next opening starts afresh.
+    if (gui->input_editable) {
+        gtk_cell_editable_editing_done(gui->input_editable);
+        gtk_cell_editable_remove_widget(gui->input_editable);
+    }
+    for (JoystickSlot& slot : gui->joysticks) {
+        if (slot.joystick && SDL_JoystickGetAttached(slot.joystick))
+            SDL_JoystickClose(slot.joystick);
+        slot.joystick = nullptr; // SDL_Quit frees the handles of the others
+    }
+    SDL_Quit();
+    gtk_window_set_resizable(GTK_WINDOW(gui->input_dialog), TRUE);
+}
+
+gboolean close_input(GtkWidget* widget, GdkEvent*, GuiState* gui) {
+    close_channels(gui);
+    return gtk_widget_hide_on_delete(widget);
+}
+
+void cancel_input(GtkButton*, GuiState* gui) {
+    close_channels(gui);
+    gtk_widget_hide(gui->input_dialog);
+}

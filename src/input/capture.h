@@ -1,0 +1,45 @@
+// Capture of one binding: a key pressed in the cell editor or a joystick event read by the
+// capture thread, whichever takes the capture record's lock first.
+#pragma once
+
+#include <gtk/gtk.h>
+
+struct GuiState;
+
+// The hand-over record between the capture thread and the GUI thread; the program's only
+// global. The lock guards capture_taken, GuiState::capture_done and the hand-over.
+struct CaptureState {
+    GMutex capture_lock;
+    int capture_taken;     // an input was taken: keys are ignored, the thread ends on waking
+    char* capture_binding; // written by the thread after it took the capture
+    char* capture_label;
+    int capture_slot;
+
+    // GUI thread only.
+    GThread* thread;     // the capture thread, until it is joined
+    guint generation;    // counts captures, so a late hand-over of an old thread is ignored
+    GtkTreeModel* model; // the list being edited (a reference) and the row's option name,
+    char* option_name;   // fixed when the capture starts, whatever the dialog shows later
+    bool handing_over;   // the lock is held by a hand-over, which may end the cell editing
+};
+
+extern CaptureState capture_state;
+
+extern "C" {
+G_MODULE_EXPORT void key_setting(GtkCellRenderer* renderer, GtkCellEditable* editable, gchar* path,
+                                 GuiState* gui);
+G_MODULE_EXPORT gboolean editable_key_cb(GtkWidget* widget, GdkEventKey* event, GuiState* gui);
+G_MODULE_EXPORT gboolean editable_mouse_cb(GtkWidget* widget, GdkEventButton* event, GuiState* gui);
+G_MODULE_EXPORT gboolean on_treeview_input_button_press_event(GtkWidget* widget,
+                                                              GdkEventButton* event, GuiState* gui);
+}
+
+// Body of the capture thread; returns 0.
+gpointer joy_thread(gpointer data);
+
+// Joins an ended capture thread and stores what it captured; GUI thread.
+void thread_watch(GThread* thread, GuiState* gui);
+
+// Ends a capture thread that may still be waiting: takes the capture, wakes the thread with an
+// SDL event and joins it. Must run before SDL is shut down. Nothing happens without a thread.
+void end_capture_thread(GuiState* gui);

@@ -1,0 +1,289 @@
+#include "input/capture.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "input/bindings.h"
+#include "input/joystick_id.h"
+#include "shell/glib_ptr.h"
+#include "shell/gui_state.h"
+
+CaptureState capture_state = {};
+
+namespace {
+
+const char kKeyboardDevice[] = "Клавиатура";
+
+// What the thread and its hand-over need to tell which capture they belong to.
+struct ThreadData {
+    GuiState* gui;
+    guint generation;
+};
+
+GtkTreeView* input_view(GuiState* gui) {
+    return GTK_TREE_VIEW(gtk_builder_get_object(gui->system_builder, "treeview_input"));
+}
+
+// Writes the row of the capture and stores the binding under the row's option.
+void store_binding(GuiState* gui, const char* label, const char* device, const char* binding) {
+    CaptureState& cs = capture_state;
+    GtkTreeIter iter;
+    if (cs.model && gui->input_row_path &&
+        gtk_tree_model_get_iter_from_string(cs.model, &iter, gui->input_row_path))
+        gtk_list_store_set(GTK_LIST_STORE(cs.model), &iter, 2, label, 3, device ? device : "", -1);
+    if (!cs.option_name)
+        return;
+    g_hash_table_add(gui->changed_options, g_strdup(cs.option_name));
+    g_hash_table_insert(gui->option_values, g_strdup(cs.option_name + 1), g_strdup(binding));
+}
+
+// Ends the cell editing, when the editor still exists. Runs while the lock is held.
+void end_editing(GuiState* gui) {
+    GtkCellEditable* editable = gui->input_editable;
+    if (!editable)
+        return;
+    gtk_cell_editable_editing_done(editable);
+    gtk_cell_editable_remove_widget(editable);
+}
+
+void forget_editor(GuiState* gui) {
+    if (gui->input_editable)
+        g_object_remove_weak_pointer(G_OBJECT(gui->input_editable),
+                                     reinterpret_cast<gpointer*>(&gui->input_editable));
+    gui->input_editable = nullptr;
+}
+
+// The tree view removes the editor: after a capture, or because the user clicked elsewhere,
+// pressed nothing and moved on, or the list was replaced. The editor is gone afterwards.
+void editor_removed(GtkCellEditable*, GuiState* gui) {
+    if (!capture_state.handing_over) {
+        // Nobody waits for a key any more; a joystick input already taken is still stored.
+        g_mutex_lock(&capture_state.capture_lock);
+        g_atomic_int_set(&capture_state.capture_taken, 1);
+        g_mutex_unlock(&capture_state.capture_lock);
+    }
+    forget_editor(gui);
+}
+
+gboolean thread_ended(gpointer data) {
+    const ThreadData* td = static_cast<ThreadData*>(data);
+    // A thread that a later capture or the closing dialog already joined needs nothing.
+    if (td->generation == capture_state.generation && capture_state.thread)
+        thread_watch(capture_state.thread, td->gui);
+    return G_SOURCE_REMOVE;
+}
+
+// Turns an accepted event of slot s into the capture's binding and label.
+void produce(const SDL_Event& event, int s, const JoystickSlot& slot) {
+    const bool xinput = slot.is_xinput != 0;
+    JoystickInput input;
+    switch (event.type) {
+    case SDL_JOYBUTTONDOWN:
+        input = joystick_button_input(event.jbutton.button, xinput);
+        break;
+    case SDL_JOYHATMOTION:
+        input = joystick_hat_input(SDL_JoystickNumAxes(slot.joystick), event.jhat.hat,
+                                   event.jhat.value);
+        break;
+    case SDL_JOYAXISMOTION:
+        printf("Value: %i\n", event.jaxis.value);
+        input = joystick_axis_input(event.jaxis.axis, event.jaxis.value, xinput);
+        break;
+    default:
+        break;
+    }
+    if (!input.produced)
+        return;
+    capture_state.capture_binding = joystick_binding(slot.unique_id, input.code);
+    capture_state.capture_label = g_strdup(input.label.c_str());
+    capture_state.capture_slot = s;
+    if (event.type == SDL_JOYAXISMOTION)
+        printf("Axis Event: %s\n", capture_state.capture_binding);
+    fflush(stdout);
+}
+
+bool counts(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYHATMOTION:
+        return true;
+    case SDL_JOYAXISMOTION:
+        return axis_value_counts(event.jaxis.value);
+    default:
+        return false;
+    }
+}
+
+SDL_JoystickID event_device(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_JOYBUTTONDOWN:
+        return event.jbutton.which;
+    case SDL_JOYHATMOTION:
+        return event.jhat.which;
+    default:
+        return event.jaxis.which;
+    }
+}
+
+} // namespace
+
+gpointer joy_thread(gpointer data) {
+    ThreadData* td = static_cast<ThreadData*>(data);
+    GuiState* gui = td->gui;
+    CaptureState& cs = capture_state;
+
+    SDL_JoystickEventState(SDL_ENABLE);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    // Checked once before the first wait as well: a wake-up pushed before the queue was
+    // emptied above is gone, but the request it carried is not.
+    while (!g_atomic_int_get(&cs.capture_taken)) {
+        if (!SDL_WaitEvent(&event) || g_atomic_int_get(&cs.capture_taken))
+            break;
+        if (!counts(event))
+            continue;
+        g_mutex_lock(&cs.capture_lock);
+        const bool key_first = cs.capture_taken != 0;
+        g_atomic_int_set(&cs.capture_taken, 1);
+        g_mutex_unlock(&cs.capture_lock);
+        if (key_first)
+            break; // a key won the lock a moment before
+        const int s = GetControllerIndex(event_device(event), gui->joysticks);
+        if (s >= 0)
+            produce(event, s, gui->joysticks[s]);
+        // The capture is taken; the thread ends at its next wake-up.
+        if (!SDL_WaitEvent(&event))
+            break;
+    }
+    SDL_JoystickEventState(SDL_IGNORE);
+
+    ThreadData* done = g_new(ThreadData, 1);
+    *done = *td;
+    g_free(td);
+    // An idle source, not g_main_context_invoke: that would run the hand-over on this thread
+    // whenever the GUI thread is between two iterations of its loop.
+    g_idle_add_full(G_PRIORITY_DEFAULT, thread_ended, done, g_free);
+    return nullptr;
+}
+
+void thread_watch(GThread* thread, GuiState* gui) {
+    CaptureState& cs = capture_state;
+    g_thread_join(thread);
+    if (cs.thread == thread)
+        cs.thread = nullptr;
+
+    g_mutex_lock(&cs.capture_lock);
+    cs.handing_over = true;
+    if (cs.capture_binding && cs.capture_label && gui->capture_done == 0) {
+        const JoystickSlot& slot = gui->joysticks[cs.capture_slot];
+        store_binding(gui, cs.capture_label, slot.name, cs.capture_binding);
+        end_editing(gui);
+    }
+    gui->capture_done = 1;
+    g_clear_pointer(&cs.capture_label, g_free);
+    g_clear_pointer(&cs.capture_binding, g_free);
+    cs.handing_over = false;
+    g_mutex_unlock(&cs.capture_lock);
+    g_clear_object(&cs.model);
+    g_clear_pointer(&cs.option_name, g_free);
+}
+
+void end_capture_thread(GuiState* gui) {
+    CaptureState& cs = capture_state;
+    if (!cs.thread)
+        return;
+    g_mutex_lock(&cs.capture_lock);
+    g_atomic_int_set(&cs.capture_taken, 1);
+    g_mutex_unlock(&cs.capture_lock);
+    SDL_Event wake = {};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+    thread_watch(cs.thread, gui);
+}
+
+void key_setting(GtkCellRenderer*, GtkCellEditable* editable, gchar* path, GuiState* gui) {
+    if (!GTK_IS_ENTRY(editable))
+        return;
+    CaptureState& cs = capture_state;
+    // The previous capture's thread may still wait for its last event; it must be gone
+    // before the record is used again, and what it took goes to its own row.
+    end_capture_thread(gui);
+
+    gtk_entry_set_text(GTK_ENTRY(editable), "");
+    replace_string(gui->input_row_path, g_strdup(path));
+    forget_editor(gui);
+    gui->input_editable = editable;
+    g_object_add_weak_pointer(G_OBJECT(editable),
+                              reinterpret_cast<gpointer*>(&gui->input_editable));
+    gui->capture_done = 0;
+
+    g_signal_connect(editable, "button-press-event", G_CALLBACK(editable_mouse_cb), gui);
+    g_signal_connect(editable, "key-press-event", G_CALLBACK(editable_key_cb), gui);
+    g_signal_connect(editable, "remove-widget", G_CALLBACK(editor_removed), gui);
+
+    // The row's list and option are fixed now: a port switch or another list later must not
+    // redirect a joystick input that is handed over after the editing ended.
+    g_clear_object(&cs.model);
+    GtkTreeModel* model = gtk_tree_view_get_model(input_view(gui));
+    g_free(cs.option_name);
+    cs.option_name = nullptr;
+    GtkTreeIter iter;
+    if (model && gtk_tree_model_get_iter_from_string(model, &iter, path)) {
+        cs.model = GTK_TREE_MODEL(g_object_ref(model));
+        g_autofree char* tail = nullptr;
+        gtk_tree_model_get(model, &iter, 1, &tail, -1);
+        cs.option_name =
+            input_option_name(gui->hotkeys_mode != 0, gui->system_id, gui->input_port, tail);
+    }
+
+    cs.capture_taken = 0;
+    cs.capture_label = nullptr;
+    cs.capture_binding = nullptr;
+    cs.capture_slot = 0;
+    cs.generation++;
+
+    ThreadData* td = g_new(ThreadData, 1);
+    td->gui = gui;
+    td->generation = cs.generation;
+    cs.thread = g_thread_try_new("joy_thread", joy_thread, td, nullptr);
+    if (!cs.thread) {
+        g_free(td);
+        // Keys can still be captured; without the thread nothing else will end the capture.
+    }
+}
+
+gboolean editable_key_cb(GtkWidget*, GdkEventKey* event, GuiState* gui) {
+    const bool hotkeys = gui->hotkeys_mode != 0;
+    const KeyCapture key = capture_key(event->keyval, (event->state & GDK_SHIFT_MASK) != 0,
+                                       (event->state & GDK_CONTROL_MASK) != 0,
+                                       (event->state & GDK_MOD1_MASK) != 0, hotkeys);
+    if (key.action == KeyCapture::kPass)
+        return FALSE;
+    if (key.action == KeyCapture::kSwallow)
+        return TRUE;
+
+    CaptureState& cs = capture_state;
+    g_mutex_lock(&cs.capture_lock);
+    if (cs.capture_taken) {
+        g_mutex_unlock(&cs.capture_lock);
+        return TRUE;
+    }
+    g_atomic_int_set(&cs.capture_taken, 1);
+    cs.handing_over = true;
+    store_binding(gui, key.label.c_str(), kKeyboardDevice, key.binding.c_str());
+    end_editing(gui);
+    gui->capture_done = 1;
+    cs.handing_over = false;
+    g_mutex_unlock(&cs.capture_lock);
+    return TRUE;
+}
+
+gboolean editable_mouse_cb(GtkWidget*, GdkEventButton*, GuiState*) {
+    return TRUE;
+}
+
+gboolean on_treeview_input_button_press_event(GtkWidget*, GdkEventButton* event, GuiState*) {
+    return event->type == GDK_2BUTTON_PRESS;
+}
