@@ -5,8 +5,7 @@
 namespace {
 
 // Skips up to two UTF-8 characters without running past the terminator.
-const char *skip_two_chars(const char *text)
-{
+const char* skip_two_chars(const char* text) {
     for (int i = 0; i < 2 && *text != '\0'; ++i)
         text = g_utf8_next_char(text);
     return text;
@@ -14,8 +13,7 @@ const char *skip_two_chars(const char *text)
 
 // One channel of `digits` hex digits, scaled to 16 bits the way GDK widens
 // short forms (0xf becomes 0xffff), then reduced to its high byte.
-guint8 read_channel(const char *hex, size_t digits)
-{
+guint8 read_channel(const char* hex, size_t digits) {
     unsigned value = 0;
     for (size_t i = 0; i < digits; ++i)
         value = value * 16 + static_cast<unsigned>(g_ascii_xdigit_value(hex[i]));
@@ -30,11 +28,10 @@ guint8 read_channel(const char *hex, size_t digits)
 
 } // namespace
 
-bool color_text_read(const char *text, Rgb8 *out)
-{
+bool color_text_read(const char* text, Rgb8* out) {
     if (text == nullptr)
         return false;
-    const char *hex = skip_two_chars(text);
+    const char* hex = skip_two_chars(text);
     const size_t len = std::strlen(hex);
     if (len < 3 || len > 12 || len % 3 != 0)
         return false;
@@ -48,8 +45,7 @@ bool color_text_read(const char *text, Rgb8 *out)
     return true;
 }
 
-std::string color_text_write(const Rgb8 &color)
-{
+std::string color_text_write(const Rgb8& color) {
     char buf[9];
     g_snprintf(buf, sizeof buf, "0x%02X%02X%02X", color.red, color.green, color.blue);
     return buf;

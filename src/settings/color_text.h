@@ -16,7 +16,7 @@ struct Rgb8 {
 // case, the same forms a "#" colour may take in GDK. Longer forms keep the most
 // significant byte of each channel. Returns false, leaving *out untouched, for
 // anything else.
-bool color_text_read(const char *text, Rgb8 *out);
+bool color_text_read(const char* text, Rgb8* out);
 
 // Writes "0x" followed by six upper-case hexadecimal digits.
-std::string color_text_write(const Rgb8 &color);
+std::string color_text_write(const Rgb8& color);

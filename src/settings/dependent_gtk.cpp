@@ -6,21 +6,19 @@
 
 namespace {
 
-void set_sensitive_if(GtkWidget *target, bool sensitive)
-{
+void set_sensitive_if(GtkWidget* target, bool sensitive) {
     gtk_widget_set_sensitive(target, sensitive ? TRUE : FALSE);
 }
 
 // Both choosers differ only in title and action.
-void run_path_chooser(const char *title, GtkFileChooserAction action, GtkEntry *entry)
-{
-    GtkWidget *dialog = gtk_file_chooser_dialog_new(title, nullptr, action, GTK_STOCK_CANCEL,
-                                                    GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN,
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
+void run_path_chooser(const char* title, GtkFileChooserAction action, GtkEntry* entry) {
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(title, nullptr, action, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
+                                    GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        g_autofree gchar *name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        g_autofree gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
         // File names are in the file system's encoding; the option holds UTF-8.
-        g_autofree gchar *utf8 =
+        g_autofree gchar* utf8 =
             name ? g_filename_to_utf8(name, -1, nullptr, nullptr, nullptr) : nullptr;
         if (utf8 != nullptr)
             gtk_entry_set_text(entry, utf8);
@@ -32,39 +30,33 @@ void run_path_chooser(const char *title, GtkFileChooserAction action, GtkEntry *
 
 extern "C" {
 
-G_MODULE_EXPORT void cbvideodrv_changed_cb(GtkComboBox *combo, GtkWidget *target)
-{
+G_MODULE_EXPORT void cbvideodrv_changed_cb(GtkComboBox* combo, GtkWidget* target) {
     set_sensitive_if(target, gtk_combo_box_get_active(combo) == 0);
 }
 
-G_MODULE_EXPORT void on_vbmode2_changed(GtkComboBox *combo, GtkWidget *target)
-{
+G_MODULE_EXPORT void on_vbmode2_changed(GtkComboBox* combo, GtkWidget* target) {
     set_sensitive_if(target, gtk_combo_box_get_active(combo) != 0);
 }
 
-G_MODULE_EXPORT void on_ntsc_changed(GtkComboBox *combo, GtkWidget *target)
-{
+G_MODULE_EXPORT void on_ntsc_changed(GtkComboBox* combo, GtkWidget* target) {
     const int row = gtk_combo_box_get_active(combo);
     set_sensitive_if(target, row == 0 || row == 5);
 }
 
-G_MODULE_EXPORT void on_audio_changed(GtkComboBox *combo, GtkWidget *target)
-{
+G_MODULE_EXPORT void on_audio_changed(GtkComboBox* combo, GtkWidget* target) {
     const int row = gtk_combo_box_get_active(combo);
     set_sensitive_if(target, row == 3 || row == 4);
 }
 
-G_MODULE_EXPORT void on_tblur_toggled(GtkToggleButton *toggle, GtkWidget *target)
-{
+G_MODULE_EXPORT void on_tblur_toggled(GtkToggleButton* toggle, GtkWidget* target) {
     set_sensitive_if(target, gtk_toggle_button_get_active(toggle));
 }
 
-G_MODULE_EXPORT void on_tbsound_toggled(GtkToggleButton *toggle, GtkWidget *container)
-{
+G_MODULE_EXPORT void on_tbsound_toggled(GtkToggleButton* toggle, GtkWidget* container) {
     const bool active = gtk_toggle_button_get_active(toggle);
-    GList *children = gtk_container_get_children(GTK_CONTAINER(container));
-    for (GList *l = children; l != nullptr; l = l->next) {
-        GtkWidget *child = GTK_WIDGET(l->data);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+    for (GList* l = children; l != nullptr; l = l->next) {
+        GtkWidget* child = GTK_WIDGET(l->data);
         // The toggle may sit in the same container; it must stay usable.
         if (child != GTK_WIDGET(toggle))
             set_sensitive_if(child, active);
@@ -72,8 +64,7 @@ G_MODULE_EXPORT void on_tbsound_toggled(GtkToggleButton *toggle, GtkWidget *cont
     g_list_free(children);
 }
 
-G_MODULE_EXPORT void on_entry_color_changed(GtkEntry *entry, GtkColorButton *button)
-{
+G_MODULE_EXPORT void on_entry_color_changed(GtkEntry* entry, GtkColorButton* button) {
     Rgb8 rgb;
     // A text that is no colour can only come from the configuration file; the
     // button then keeps showing its previous colour.
@@ -87,8 +78,7 @@ G_MODULE_EXPORT void on_entry_color_changed(GtkEntry *entry, GtkColorButton *but
     gtk_color_button_set_color(button, &color);
 }
 
-G_MODULE_EXPORT void on_cbvbdefault_color_set(GtkColorButton *button, GtkEntry *entry)
-{
+G_MODULE_EXPORT void on_cbvbdefault_color_set(GtkColorButton* button, GtkEntry* entry) {
     GdkColor color;
     gtk_color_button_get_color(button, &color);
     Rgb8 rgb;
@@ -98,19 +88,16 @@ G_MODULE_EXPORT void on_cbvbdefault_color_set(GtkColorButton *button, GtkEntry *
     gtk_entry_set_text(entry, color_text_write(rgb).c_str());
 }
 
-G_MODULE_EXPORT void on_button_entry_clicked_folder(GtkButton *, GtkEntry *entry)
-{
+G_MODULE_EXPORT void on_button_entry_clicked_folder(GtkButton*, GtkEntry* entry) {
     run_path_chooser("Выберите папку...", GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, entry);
 }
 
-G_MODULE_EXPORT void on_button_entry_clicked(GtkButton *, GtkEntry *entry)
-{
+G_MODULE_EXPORT void on_button_entry_clicked(GtkButton*, GtkEntry* entry) {
     run_path_chooser("Выберите файл ...", GTK_FILE_CHOOSER_ACTION_OPEN, entry);
 }
 
-G_MODULE_EXPORT void on_entry_icon_release(GtkEntry *entry, GtkEntryIconPosition, GdkEvent *,
-                                           gpointer)
-{
+G_MODULE_EXPORT void on_entry_icon_release(GtkEntry* entry, GtkEntryIconPosition, GdkEvent*,
+                                           gpointer) {
     gtk_entry_set_text(entry, "");
 }
 }

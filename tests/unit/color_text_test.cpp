@@ -5,7 +5,7 @@
 namespace {
 
 struct ReadCase {
-    const char *text;
+    const char* text;
     bool ok;
     guint8 red, green, blue;
 };
@@ -13,33 +13,32 @@ struct ReadCase {
 // Reading skips the first two characters whatever they are and accepts the
 // digit counts GDK accepts after "#".
 const ReadCase kReadCases[] = {
-    {"0xff8000", true, 0xFF, 0x80, 0x00},      // lower case
-    {"0xFF8000", true, 0xFF, 0x80, 0x00},      // upper case
-    {"0xAbCdEf", true, 0xAB, 0xCD, 0xEF},      // mixed case
+    {"0xff8000", true, 0xFF, 0x80, 0x00}, // lower case
+    {"0xFF8000", true, 0xFF, 0x80, 0x00}, // upper case
+    {"0xAbCdEf", true, 0xAB, 0xCD, 0xEF}, // mixed case
     {"0x000000", true, 0x00, 0x00, 0x00},
     {"0xFFFFFF", true, 0xFF, 0xFF, 0xFF},
-    {"##00FF00", true, 0x00, 0xFF, 0x00},      // any two leading characters
+    {"##00FF00", true, 0x00, 0xFF, 0x00}, // any two leading characters
     {"zz123456", true, 0x12, 0x34, 0x56},
-    {"0xf80", true, 0xFF, 0x88, 0x00},         // 3 digits widen by repetition
-    {"0xfff000888", true, 0xFF, 0x00, 0x88},   // 9 digits keep the high byte
+    {"0xf80", true, 0xFF, 0x88, 0x00},          // 3 digits widen by repetition
+    {"0xfff000888", true, 0xFF, 0x00, 0x88},    // 9 digits keep the high byte
     {"0x123456789abc", true, 0x12, 0x56, 0x9A}, // 12 digits keep the high byte
     {"0x", false, 0, 0, 0},
     {"", false, 0, 0, 0},
     {"0", false, 0, 0, 0},
-    {"0xFF00", false, 0, 0, 0},                // 4 digits
-    {"0xFF00000", false, 0, 0, 0},             // 7 digits
-    {"0x1234567890abcdef", false, 0, 0, 0},    // 16 digits
-    {"0xGG0000", false, 0, 0, 0},              // not hexadecimal
-    {"0xFF0000 ", false, 0, 0, 0},             // trailing blank from the file
-    {"0xFF0000\r", false, 0, 0, 0},            // carriage return from the file
-    {" 0xFF0000", false, 0, 0, 0},             // shifted by a leading blank
-    {"red", false, 0, 0, 0},                   // colour names are not colour texts
-    {"ёxFF0000", true, 0xFF, 0x00, 0x00},      // "ё" is one character, not two bytes
+    {"0xFF00", false, 0, 0, 0},             // 4 digits
+    {"0xFF00000", false, 0, 0, 0},          // 7 digits
+    {"0x1234567890abcdef", false, 0, 0, 0}, // 16 digits
+    {"0xGG0000", false, 0, 0, 0},           // not hexadecimal
+    {"0xFF0000 ", false, 0, 0, 0},          // trailing blank from the file
+    {"0xFF0000\r", false, 0, 0, 0},         // carriage return from the file
+    {" 0xFF0000", false, 0, 0, 0},          // shifted by a leading blank
+    {"red", false, 0, 0, 0},                // colour names are not colour texts
+    {"ёxFF0000", true, 0xFF, 0x00, 0x00},   // "ё" is one character, not two bytes
 };
 
-TEST(ColorTextRead, Table)
-{
-    for (const ReadCase &c : kReadCases) {
+TEST(ColorTextRead, Table) {
+    for (const ReadCase& c : kReadCases) {
         SCOPED_TRACE(c.text);
         Rgb8 rgb;
         rgb.red = 1;
@@ -59,26 +58,21 @@ TEST(ColorTextRead, Table)
     }
 }
 
-TEST(ColorTextRead, NullIsNoColour)
-{
+TEST(ColorTextRead, NullIsNoColour) {
     Rgb8 rgb;
     EXPECT_FALSE(color_text_read(nullptr, &rgb));
 }
 
-TEST(ColorTextWrite, UpperCaseZeroPadded)
-{
+TEST(ColorTextWrite, UpperCaseZeroPadded) {
     const struct {
         guint8 r, g, b;
-        const char *text;
+        const char* text;
     } cases[] = {
-        {0x00, 0xFF, 0x00, "0x00FF00"},
-        {0xFF, 0x80, 0x00, "0xFF8000"},
-        {0x0A, 0x0B, 0x0C, "0x0A0B0C"},
-        {0x00, 0x00, 0x00, "0x000000"},
-        {0xFF, 0xFF, 0xFF, "0xFFFFFF"},
-        {0xAB, 0xCD, 0xEF, "0xABCDEF"},
+        {0x00, 0xFF, 0x00, "0x00FF00"}, {0xFF, 0x80, 0x00, "0xFF8000"},
+        {0x0A, 0x0B, 0x0C, "0x0A0B0C"}, {0x00, 0x00, 0x00, "0x000000"},
+        {0xFF, 0xFF, 0xFF, "0xFFFFFF"}, {0xAB, 0xCD, 0xEF, "0xABCDEF"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         Rgb8 rgb;
         rgb.red = c.r;
         rgb.green = c.g;
@@ -87,8 +81,7 @@ TEST(ColorTextWrite, UpperCaseZeroPadded)
     }
 }
 
-TEST(ColorText, RoundTripEveryChannelValue)
-{
+TEST(ColorText, RoundTripEveryChannelValue) {
     for (int v = 0; v < 256; ++v) {
         Rgb8 in;
         in.red = static_cast<guint8>(v);
