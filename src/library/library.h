@@ -1,4 +1,4 @@
-// The game list and the remembered folders.
+// The game list and the remembered folders and hosts.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -8,6 +8,7 @@ struct GuiState;
 extern "C" {
 G_MODULE_EXPORT void open_folder(GtkWidget* widget, GuiState* gui);
 G_MODULE_EXPORT void remove_folder(GtkWidget* widget, GuiState* gui);
+// Rebuilds the game list for the folder active in "cbpath"; also called with no combo.
 G_MODULE_EXPORT void fill_list(GtkComboBox* combo, GuiState* gui);
 G_MODULE_EXPORT void header_clicked(GtkTreeViewColumn* column, GuiState* gui);
 G_MODULE_EXPORT void on_radiomenuall_activate(GtkMenuItem* item, GuiState* gui);
@@ -15,4 +16,10 @@ G_MODULE_EXPORT void on_radiomenuzip_activate(GtkMenuItem* item, GuiState* gui);
 G_MODULE_EXPORT void on_radiomenucue_activate(GtkMenuItem* item, GuiState* gui);
 G_MODULE_EXPORT void on_normalmenu_activate(GtkMenuItem* item, GuiState* gui);
 G_MODULE_EXPORT void on_recursivemenu_activate(GtkMenuItem* item, GuiState* gui);
+G_MODULE_EXPORT void add_host(GtkWidget* widget, GuiState* gui);
+G_MODULE_EXPORT void remove_host(GtkWidget* widget, GuiState* gui);
 }
+
+// Puts `text` at the top of the combo box's one-column list store and makes it the active row
+// (for "cbpath" that scans and shows the folder at once). Duplicates are not checked.
+void add_combo(GtkComboBox* combo, const char* text);

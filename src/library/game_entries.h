@@ -1,0 +1,41 @@
+// Game entries: finding, filtering, ordering and showing the files of the game list.
+// A game entry is one text: the file name, the path separator and the file's full path, so
+// sorting entries orders them by name first and by full path for equal names.
+#pragma once
+
+#include <glib.h>
+
+#include <cstddef>
+#include <string>
+
+// Filter modes.
+constexpr int kFilterAll = 0;
+constexpr int kFilterZip = 1;
+constexpr int kFilterRom = 2;
+
+// True when a file of this name is listed under the filter mode: every file (0), names ending
+// in ".zip" or ".ZIP" (1), names ending in a ROM or CD image suffix in all-lower or all-upper
+// case (2). Any other mode lists nothing.
+bool game_file_accepted(const char* name, size_t length, int filter_mode);
+
+// A new game entry for the file `name` of `folder`.
+gchar* game_entry_new(const std::string& folder, const char* name, size_t length);
+
+// Adds the entries of the accepted files of `folder` (and, for view mode 1, of every folder
+// below it) to the front of `list`, and returns the new list. Unreadable folders add nothing.
+GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, int filter_mode);
+
+// Byte-order comparisons of two entries (strcmp): descend_sort runs A to Z, ascend_sort Z to A.
+gint descend_sort(gconstpointer a, gconstpointer b);
+gint ascend_sort(gconstpointer a, gconstpointer b);
+
+// Sorts the entries, Z to A when `descending`, else A to Z; returns the new list head.
+GSList* sort_game_entries(GSList* list, bool descending);
+
+// Length of the name part of an entry (up to its first separator).
+size_t game_entry_name_length(const char* entry);
+
+// The name as the list shows it, or nullptr when it can be shown as it is. Bytes that are not
+// valid UTF-8 are converted from the file-name encodings GLib knows, or replaced; control
+// characters (a line feed, say) become U+FFFD, so every row keeps one line.
+gchar* game_display_name(const char* name, size_t length);

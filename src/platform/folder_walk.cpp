@@ -1,0 +1,123 @@
+#include "platform/folder_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <glib.h>
+
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+struct FolderId {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const FolderId& other) const { return dev == other.dev && ino == other.ino; }
+};
+
+struct FolderIdHash {
+    size_t operator()(const FolderId& id) const {
+        return std::hash<unsigned long long>()(static_cast<unsigned long long>(id.ino) * 31u +
+                                               static_cast<unsigned long long>(id.dev));
+    }
+};
+
+EntryKind kind_of_mode(mode_t mode) {
+    if (S_ISREG(mode))
+        return EntryKind::file;
+    if (S_ISDIR(mode))
+        return EntryKind::folder;
+    return EntryKind::other;
+}
+
+EntryKind kind_of_target(int dir_fd, const char* name) {
+    struct stat st;
+    if (fstatat(dir_fd, name, &st, 0) != 0)
+        return EntryKind::other; // dangling, or a loop of links
+    return kind_of_mode(st.st_mode);
+}
+
+bool is_dot_entry(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+EntryKind entry_kind(int dir_fd, const char* name, unsigned char d_type) {
+    switch (d_type) {
+    case DT_REG:
+        return EntryKind::file;
+    case DT_DIR:
+        return EntryKind::folder;
+    case DT_LNK:
+        return kind_of_target(dir_fd, name);
+    case DT_UNKNOWN: {
+        struct stat st;
+        if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::other;
+        if (S_ISLNK(st.st_mode))
+            return kind_of_target(dir_fd, name);
+        return kind_of_mode(st.st_mode);
+    }
+    default:
+        return EntryKind::other;
+    }
+}
+
+std::string folder_child(const std::string& folder, const char* name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + strlen(name));
+    path = folder;
+    if (path.empty() || path.back() != G_DIR_SEPARATOR)
+        path += G_DIR_SEPARATOR_S;
+    path += name;
+    return path;
+}
+
+void walk_folder(const char* folder, bool recursive, const FileVisitor& on_file) {
+    std::unordered_set<FolderId, FolderIdHash> entered;
+    // An explicit stack rather than recursion: a deep tree cannot exhaust the call stack, and
+    // only one folder is open at a time.
+    std::vector<std::string> pending{folder};
+    while (!pending.empty()) {
+        std::string path = std::move(pending.back());
+        pending.pop_back();
+        int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !entered.insert({st.st_dev, st.st_ino}).second) {
+            close(fd);
+            continue;
+        }
+        DIR* dir = fdopendir(fd);
+        if (dir == nullptr) {
+            close(fd);
+            continue;
+        }
+        while (const struct dirent* entry = readdir(dir)) {
+            const char* name = entry->d_name;
+            if (is_dot_entry(name))
+                continue;
+            // Folders are only ever walked into, so their kind matters in recursive mode alone.
+            if (!recursive && entry->d_type == DT_DIR)
+                continue;
+            switch (entry_kind(fd, name, entry->d_type)) {
+            case EntryKind::file:
+                on_file(path, name, strlen(name));
+                break;
+            case EntryKind::folder:
+                if (recursive)
+                    pending.push_back(folder_child(path, name));
+                break;
+            case EntryKind::other:
+                break;
+            }
+        }
+        closedir(dir);
+    }
+}

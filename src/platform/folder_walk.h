@@ -1,0 +1,27 @@
+// Enumerating the game folders. Everything here differs between operating systems.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// What an entry of a folder is, after following links.
+enum class EntryKind { file, folder, other };
+
+// Kind of the entry `name` of the open folder `dir_fd`, from readdir's type when it is known,
+// else from lstat (and stat for a link). A link counts as what it points to; a dangling link,
+// a device, a pipe or a socket is `other`.
+EntryKind entry_kind(int dir_fd, const char* name, unsigned char d_type);
+
+// Called for each file found: the folder as it was walked (no trailing separator unless it
+// is the root), the file name and its length.
+using FileVisitor = std::function<void(const std::string& folder, const char* name, size_t length)>;
+
+// Reports every file of `folder` and, when `recursive`, of every folder below it. Links to
+// folders are followed; a folder already entered in this walk (same device and inode) is never
+// entered again, so a link loop ends. A folder that cannot be opened contributes nothing and
+// the walk goes on with the others. The order of the reports is unspecified.
+void walk_folder(const char* folder, bool recursive, const FileVisitor& on_file);
+
+// The path of `name` in `folder`, with exactly one separator between them.
+std::string folder_child(const std::string& folder, const char* name);

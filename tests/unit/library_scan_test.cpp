@@ -1,0 +1,329 @@
+// Finding, filtering and ordering the game entries, on small trees in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "library/game_entries.h"
+#include "platform/folder_walk.h"
+
+namespace {
+
+class Tree {
+public:
+    Tree() {
+        gchar* dir = g_dir_make_tmp("rovena-scan-XXXXXX", nullptr);
+        root_ = dir;
+        g_free(dir);
+    }
+    ~Tree() {
+        std::string command = "chmod -R u+rwx '" + root_ + "' 2>/dev/null; rm -rf '" + root_ + "'";
+        if (system(command.c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << root_;
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+    void file(const std::string& relative) {
+        folder_of(relative);
+        int fd = open(path(relative).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << relative;
+        close(fd);
+    }
+    void folder(const std::string& relative) {
+        ASSERT_EQ(g_mkdir_with_parents(path(relative).c_str(), 0700), 0) << relative;
+    }
+    void link(const std::string& target, const std::string& relative) {
+        folder_of(relative);
+        ASSERT_EQ(symlink(target.c_str(), path(relative).c_str()), 0) << relative;
+    }
+
+private:
+    void folder_of(const std::string& relative) {
+        g_autofree gchar* parent = g_path_get_dirname(path(relative).c_str());
+        g_mkdir_with_parents(parent, 0700);
+    }
+    std::string root_;
+};
+
+// Takes the list and its texts.
+std::vector<std::string> take(GSList* list) {
+    std::vector<std::string> out;
+    for (GSList* l = list; l; l = l->next)
+        out.push_back(static_cast<const char*>(l->data));
+    g_slist_free_full(list, g_free);
+    return out;
+}
+
+std::vector<std::string> scan(const std::string& folder, int view_mode, int filter_mode) {
+    return take(sort_game_entries(
+        collect_game_entries(nullptr, folder.c_str(), view_mode, filter_mode), false));
+}
+
+// Entries as "name|path relative to the root", to keep the expectations short.
+std::vector<std::string> relative(const std::vector<std::string>& entries, const Tree& tree) {
+    std::vector<std::string> out;
+    for (const std::string& entry : entries) {
+        size_t cut = entry.find('/');
+        std::string path = entry.substr(cut + 1);
+        EXPECT_EQ(path.compare(0, tree.root().size() + 1, tree.root() + "/"), 0) << entry;
+        out.push_back(entry.substr(0, cut) + "|" + path.substr(tree.root().size() + 1));
+    }
+    return out;
+}
+
+std::vector<std::string> names(const std::vector<std::string>& entries) {
+    std::vector<std::string> out;
+    for (const std::string& entry : entries)
+        out.push_back(entry.substr(0, entry.find('/')));
+    return out;
+}
+
+TEST(GameFilter, SuffixRules) {
+    struct Case {
+        const char* name;
+        bool all, zip, rom;
+    };
+    const Case cases[] = {
+        {"a.zip", true, true, true},
+        {"B.ZIP", true, true, true},
+        {"c.Zip", true, false, false},
+        {"d.nes", true, false, true},
+        {"d.NES", true, false, true},
+        {"d.Nes", true, false, false},
+        {"a.gb", true, false, true},
+        {"b.GB", true, false, true},
+        {"c.Gb", true, false, false},
+        {"x.sc", true, false, true},
+        {"x.wsc", true, false, true},
+        {"game.cue", true, false, true},
+        {"disc.M3U", true, false, true},
+        {"a.txt", true, false, false},
+        {"readme", true, false, false},
+        {".hidden", true, false, false},
+        {".gb", true, false, true}, // a hidden file is a file like any other
+        {"zip", true, false, false},
+        {"nes", true, false, false},
+        {"game.nes.bak", true, false, false},
+        {"game.zip.nes", true, false, true},
+        {"", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t length = strlen(c.name);
+        EXPECT_EQ(game_file_accepted(c.name, length, kFilterAll), c.all);
+        EXPECT_EQ(game_file_accepted(c.name, length, kFilterZip), c.zip);
+        EXPECT_EQ(game_file_accepted(c.name, length, kFilterRom), c.rom);
+        EXPECT_FALSE(game_file_accepted(c.name, length, 3));
+        EXPECT_FALSE(game_file_accepted(c.name, length, -1));
+    }
+}
+
+TEST(GameFilter, EveryRomExtensionInBothCasesAndNoMixedCase) {
+    const char* extensions[] = {"bin", "ccd", "com", "cue", "fds", "fig", "gb",  "gba",
+                                "gbc", "gen", "gg",  "img", "iso", "lnx", "m3u", "md",
+                                "mv",  "nes", "ng",  "ngc", "ngp", "npc", "pce", "sc",
+                                "sf7", "sfc", "sg",  "smc", "smd", "sms", "spc", "ssf",
+                                "sub", "toc", "vb",  "ws",  "wsc", "zip"};
+    ASSERT_EQ(sizeof(extensions) / sizeof(*extensions), 38u);
+    for (const char* extension : extensions) {
+        std::string lower = std::string("game.") + extension;
+        std::string upper = lower;
+        std::transform(upper.begin() + 5, upper.end(), upper.begin() + 5, ::toupper);
+        std::string mixed = lower;
+        mixed[5] = static_cast<char>(toupper(mixed[5]));
+        SCOPED_TRACE(lower);
+        EXPECT_TRUE(game_file_accepted(lower.c_str(), lower.size(), kFilterRom));
+        EXPECT_TRUE(game_file_accepted(upper.c_str(), upper.size(), kFilterRom));
+        EXPECT_FALSE(game_file_accepted(mixed.c_str(), mixed.size(), kFilterRom));
+        EXPECT_EQ(game_file_accepted(lower.c_str(), lower.size(), kFilterZip),
+                  lower == "game.zip");
+    }
+}
+
+TEST(GameEntries, EntryIsNameSeparatorFullPath) {
+    gchar* entry = game_entry_new("/roms/NES", "game.nes", 8);
+    EXPECT_STREQ(entry, "game.nes//roms/NES/game.nes");
+    EXPECT_EQ(game_entry_name_length(entry), 8u);
+    g_free(entry);
+    entry = game_entry_new("/", "boot.bin", 8); // the root keeps its one separator
+    EXPECT_STREQ(entry, "boot.bin//boot.bin");
+    g_free(entry);
+}
+
+TEST(GameEntries, ByteOrderBothWays) {
+    // Upper case before lower case; a longer name whose next byte is below the separator ('.'
+    // 0x2E, '-' 0x2D) sorts before the shorter name; equal names go by their full paths.
+    const std::vector<std::string> ascending = {
+        "Zork.nes/r/Zork.nes",       "adventure.nes/r/adventure.nes",
+        "game-2.nes/r/game-2.nes",   "game.nes.bak/r/game.nes.bak",
+        "game.nes/r/A/game.nes",     "game.nes/r/B/game.nes",
+        "game.nes0/r/game.nes0",     "\xc3\xa9t\xc3\xa9.nes/r/\xc3\xa9t\xc3\xa9.nes",
+    };
+    std::vector<std::string> shuffled = {ascending[5], ascending[1], ascending[7], ascending[3],
+                                         ascending[0], ascending[6], ascending[2], ascending[4]};
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending);
+        GSList* list = nullptr;
+        for (const std::string& entry : shuffled)
+            list = g_slist_prepend(list, g_strdup(entry.c_str()));
+        std::vector<std::string> sorted = take(sort_game_entries(list, descending));
+        std::vector<std::string> expected = ascending;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(sorted, expected);
+    }
+    EXPECT_LT(descend_sort("a", "b"), 0);
+    EXPECT_GT(ascend_sort("a", "b"), 0);
+    EXPECT_LT(descend_sort("z", "\xc3\xa9"), 0); // bytes compare unsigned
+}
+
+TEST(GameScan, FiltersOneFolderAndNeverListsFolders) {
+    Tree tree;
+    for (const char* name : {"a.zip", "B.ZIP", "c.Zip", "d.nes", "b.GB", "c.Gb", "a.txt",
+                             "readme", ".hidden"})
+        tree.file(name);
+    tree.folder("snes.zip");
+    tree.file("snes.zip/inner.sfc");
+    EXPECT_EQ(names(scan(tree.root(), 0, kFilterAll)),
+              (std::vector<std::string>{".hidden", "B.ZIP", "a.txt", "a.zip", "b.GB", "c.Gb",
+                                        "c.Zip", "d.nes", "readme"}));
+    EXPECT_EQ(names(scan(tree.root(), 0, kFilterZip)), (std::vector<std::string>{"B.ZIP", "a.zip"}));
+    EXPECT_EQ(names(scan(tree.root(), 0, kFilterRom)),
+              (std::vector<std::string>{"B.ZIP", "a.zip", "b.GB", "d.nes"}));
+    // Recursive: the folder named like an archive is walked into, never listed.
+    EXPECT_EQ(relative(scan(tree.root(), 1, kFilterZip), tree),
+              (std::vector<std::string>{"B.ZIP|B.ZIP", "a.zip|a.zip"}));
+    EXPECT_EQ(relative(scan(tree.root(), 1, kFilterRom), tree),
+              (std::vector<std::string>{"B.ZIP|B.ZIP", "a.zip|a.zip", "b.GB|b.GB", "d.nes|d.nes",
+                                        "inner.sfc|snes.zip/inner.sfc"}));
+}
+
+TEST(GameScan, NormalAndRecursiveThreeLevelsDown) {
+    Tree tree;
+    tree.file("top.nes");
+    tree.file("A/game.nes");
+    tree.file("B/game.nes");
+    tree.file("A/one/two/deep.gb");
+    tree.folder("A/empty");
+    EXPECT_EQ(relative(scan(tree.root(), 0, kFilterAll), tree),
+              (std::vector<std::string>{"top.nes|top.nes"}));
+    std::vector<std::string> all = scan(tree.root(), 1, kFilterAll);
+    EXPECT_EQ(relative(all, tree),
+              (std::vector<std::string>{"deep.gb|A/one/two/deep.gb", "game.nes|A/game.nes",
+                                        "game.nes|B/game.nes", "top.nes|top.nes"}));
+    // Scanning a sub-folder never climbs to its parent through "..".
+    EXPECT_EQ(relative(scan(tree.path("A/one"), 1, kFilterAll), tree),
+              (std::vector<std::string>{"deep.gb|A/one/two/deep.gb"}));
+    // The folder as given is the start of every path, a trailing separator included.
+    std::vector<std::string> slashed = scan(tree.root() + "/", 1, kFilterAll);
+    EXPECT_EQ(slashed, all);
+}
+
+TEST(GameScan, LinksLoopsAndThingsThatCannotBeRead) {
+    Tree tree;
+    tree.file("roms/a.nes");
+    tree.file("roms/sub/b.nes");
+    tree.link(tree.path("roms"), "roms/sub/back");  // loop to the top
+    tree.link("..", "roms/sub/up");                 // loop to the parent
+    tree.link("self", "roms/self");                 // a link to itself
+    tree.link(tree.path("missing"), "roms/dangling.nes");
+    tree.link(tree.path("other"), "roms/to_other"); // a folder outside, followed
+    tree.file("other/c.nes");
+    tree.link(tree.path("other/c.nes"), "roms/linked.nes");
+    ASSERT_EQ(mkfifo(tree.path("roms/pipe.nes").c_str(), 0600), 0);
+    tree.file("roms/closed/hidden.nes");
+    ASSERT_EQ(chmod(tree.path("roms/closed").c_str(), 0), 0);
+    tree.file("roms/new\nline.nes");
+
+    std::vector<std::string> expected = {"a.nes|roms/a.nes", "b.nes|roms/sub/b.nes",
+                                         "c.nes|roms/to_other/c.nes", "linked.nes|roms/linked.nes",
+                                         "new\nline.nes|roms/new\nline.nes"};
+    if (geteuid() == 0) // root reads a folder of mode 000 all the same
+        expected.push_back("hidden.nes|roms/closed/hidden.nes");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(relative(scan(tree.path("roms"), 1, kFilterRom), tree), expected);
+    EXPECT_EQ(relative(scan(tree.path("roms"), 0, kFilterRom), tree),
+              (std::vector<std::string>{"a.nes|roms/a.nes", "linked.nes|roms/linked.nes",
+                                        "new\nline.nes|roms/new\nline.nes"}));
+    // What cannot be opened as a folder lists nothing.
+    for (const char* start : {"missing", "roms/a.nes", "roms/dangling.nes", "roms/self"})
+        EXPECT_TRUE(scan(tree.path(start), 1, kFilterAll).empty()) << start;
+}
+
+TEST(GameScan, KeepsEntriesAlreadyOnTheList) {
+    Tree tree;
+    tree.file("x.nes");
+    GSList* list = g_slist_prepend(nullptr, g_strdup("old/old"));
+    list = collect_game_entries(list, tree.root().c_str(), 0, kFilterAll);
+    std::vector<std::string> entries = take(list);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0], "x.nes/" + tree.path("x.nes"));
+    EXPECT_EQ(entries[1], "old/old");
+}
+
+TEST(FolderWalk, EntryKindWithAndWithoutTheDirectoryType) {
+    Tree tree;
+    tree.file("file");
+    tree.folder("folder");
+    tree.link(tree.path("folder"), "to_folder");
+    tree.link("file", "to_file");
+    tree.link("nowhere", "dangling");
+    ASSERT_EQ(mkfifo(tree.path("pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        unsigned char d_type;
+        EntryKind kind;
+    };
+    const Case cases[] = {
+        {"file", DT_REG, EntryKind::file},         {"folder", DT_DIR, EntryKind::folder},
+        {"to_folder", DT_LNK, EntryKind::folder},  {"to_file", DT_LNK, EntryKind::file},
+        {"dangling", DT_LNK, EntryKind::other},    {"pipe", DT_FIFO, EntryKind::other},
+        {"gone", DT_UNKNOWN, EntryKind::other},
+    };
+    int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entry_kind(fd, c.name, c.d_type), c.kind);
+        EXPECT_EQ(entry_kind(fd, c.name, DT_UNKNOWN), c.kind); // the lstat fallback agrees
+    }
+    close(fd);
+}
+
+TEST(GameDisplayName, ShowsWhatCannotBeShownAsItIs) {
+    struct Case {
+        std::string name;
+        const char* shown; // nullptr: shown as it is
+    };
+    const Case cases[] = {
+        {"plain.nes", nullptr},
+        {"\xd0\x98\xd0\xb3\xd1\x80\xd0\xb0.nes", nullptr}, // Игра.nes
+        {"bad\xff.nes", "bad\xef\xbf\xbd.nes"},
+        {"\xc3.nes", "\xef\xbf\xbd.nes"},
+        {"new\nline.nes", "new\xef\xbf\xbdline.nes"},
+        {"tab\t\x7f.nes", "tab\xef\xbf\xbd\xef\xbf\xbd.nes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Part of a longer entry: only the name's bytes count.
+        std::string entry = c.name + "/dir/" + c.name;
+        g_autofree gchar* shown = game_display_name(entry.c_str(), c.name.size());
+        if (c.shown == nullptr) {
+            EXPECT_EQ(shown, nullptr);
+        } else {
+            ASSERT_NE(shown, nullptr);
+            EXPECT_STREQ(shown, c.shown);
+            EXPECT_TRUE(g_utf8_validate(shown, -1, nullptr));
+        }
+    }
+}
+
+} // namespace
