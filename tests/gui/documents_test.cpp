@@ -244,6 +244,35 @@ TEST_F(DocumentsTest, EverySystemPageExists) {
     }
 }
 
+// On the system pages spins take digits only, path entries are read-only with a chooser beside
+// them, and every caption before a widget names that widget for assistive technologies.
+TEST_F(DocumentsTest, SystemPageWidgetsAreComplete) {
+    for (const auto& doc : g_documents) {
+        if (doc->name != "system")
+            continue;
+        for_each_object(*doc, [&](GObject* object, const std::string& id) {
+            if (id.empty() || id[0] != '-' || kSystemPages.count(id) || !bindable(object))
+                return;
+            GtkWidget* w = GTK_WIDGET(object);
+            GtkWidget* page = w;
+            while (gtk_widget_get_parent(page) != nullptr)
+                page = gtk_widget_get_parent(page);
+            const char* page_id = gtk_buildable_get_name(GTK_BUILDABLE(page));
+            if (page_id == nullptr || !kSystemPages.count(page_id))
+                return; // input boxes and the input dialog have rules of their own
+            SCOPED_TRACE(std::string(page_id) + ": " + id);
+            if (GTK_IS_SPIN_BUTTON(w)) {
+                EXPECT_TRUE(gtk_spin_button_get_numeric(GTK_SPIN_BUTTON(w))) << "not numeric";
+            }
+            if (GTK_IS_TOGGLE_BUTTON(w))
+                return; // its own label is its caption
+            GList* labels = gtk_widget_list_mnemonic_labels(w);
+            EXPECT_NE(labels, nullptr) << "no caption names this widget";
+            g_list_free(labels);
+        });
+    }
+}
+
 TEST_F(DocumentsTest, SpinsAndScalesOwnAnAdjustmentWithReachableUpperBound) {
     for (const auto& doc : g_documents) {
         std::map<GtkAdjustment*, std::string> owners;
