@@ -1,11 +1,244 @@
 #include "prefs/prefs.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/prefs_path.h"
+#include "prefs/prefs_keys.h"
+#include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
-// Not written yet: nothing is remembered between runs.
-GKeyFile* load_prefs(GuiState*) { return nullptr; }
-void load_emu_options(GKeyFile* prefs, GuiState*) {
-    if (prefs != nullptr)
-        g_key_file_free(prefs);
+namespace {
+
+const int kPrefsFileMode = 0600; // it may hold the netplay password and game key
+
+GObject* main_object(GuiState* gui, const char* id) {
+    return gtk_builder_get_object(gui->main_builder, id);
 }
-void save_prefs(GuiState*) {}
+
+GObject* settings_object(GuiState* gui, const char* id) {
+    return gtk_builder_get_object(gui->settings_builder, id);
+}
+
+GtkToggleButton* toggle(GObject* object) {
+    return GTK_IS_TOGGLE_BUTTON(object) ? GTK_TOGGLE_BUTTON(object) : nullptr;
+}
+
+bool toggle_state(GObject* object) {
+    GtkToggleButton* button = toggle(object);
+    return button != nullptr && gtk_toggle_button_get_active(button);
+}
+
+void set_toggle(GObject* object, std::optional<bool> value) {
+    if (GtkToggleButton* button = toggle(object); button != nullptr && value)
+        gtk_toggle_button_set_active(button, *value);
+}
+
+void activate_item(GuiState* gui, const char* id) {
+    GObject* item = main_object(gui, id);
+    if (GTK_IS_MENU_ITEM(item))
+        gtk_menu_item_activate(GTK_MENU_ITEM(item));
+}
+
+std::vector<std::string> combo_rows(GtkWidget* combo) {
+    std::vector<std::string> rows;
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    GtkTreeIter iter;
+    for (bool more = model && gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+        rows.push_back(text ? text : "");
+    }
+    return rows;
+}
+
+// Prepending from the last to the first recreates the rows in the saved order.
+void prepend_rows(GtkWidget* combo, const std::vector<std::string>& rows) {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    if (!GTK_IS_LIST_STORE(model))
+        return;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        GtkTreeIter iter;
+        gtk_list_store_prepend(GTK_LIST_STORE(model), &iter);
+        gtk_list_store_set(GTK_LIST_STORE(model), &iter, 0, row->c_str(), -1);
+    }
+}
+
+GtkListStore* systems_store(GuiState* gui) {
+    GObject* store = main_object(gui, "liststore3");
+    return GTK_IS_LIST_STORE(store) ? GTK_LIST_STORE(store) : nullptr;
+}
+
+GtkListStore* shown_systems_store(GuiState* gui) {
+    GObject* view = settings_object(gui, "se_treeview");
+    if (!GTK_IS_TREE_VIEW(view))
+        return nullptr;
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+    return GTK_IS_LIST_STORE(model) ? GTK_LIST_STORE(model) : nullptr;
+}
+
+void save_combo(GKeyFile* prefs, GuiState* gui) {
+    put_prefs_string_list(prefs, "Folders", combo_rows(gui->folder_combo));
+    g_key_file_set_integer(prefs, kPrefsGuiGroup, "Last Folder",
+                           gtk_combo_box_get_active(GTK_COMBO_BOX(gui->folder_combo)));
+}
+
+void save_hosts(GKeyFile* prefs, GuiState* gui) {
+    put_prefs_string_list(prefs, "Hosts", combo_rows(gui->host_combo));
+}
+
+void save_systems_showed(GKeyFile* prefs, GuiState* gui) {
+    std::vector<bool> shown;
+    if (GtkListStore* store = systems_store(gui)) {
+        GtkTreeModel* model = GTK_TREE_MODEL(store);
+        GtkTreeIter iter;
+        for (bool more = gtk_tree_model_get_iter_first(model, &iter);
+             more && shown.size() < kPrefsSystemCount; more = gtk_tree_model_iter_next(model, &iter)) {
+            gboolean value = FALSE;
+            gtk_tree_model_get(model, &iter, 3, &value, -1);
+            shown.push_back(value != FALSE);
+        }
+    }
+    put_prefs_bool_list(prefs, "Show Systems", shown);
+}
+
+void save_emu_options(GKeyFile* prefs, GuiState* gui) {
+    put_emu_options(prefs, gui->changed_options, gui->option_values);
+}
+
+void load_combo(GKeyFile* prefs, GuiState* gui) {
+    std::optional<std::vector<std::string>> folders = read_prefs_string_list(prefs, "Folders");
+    int last = read_prefs_int(prefs, "Last Folder");
+    if (folders && !folders->empty())
+        prepend_rows(gui->folder_combo, *folders);
+    GtkComboBox* combo = GTK_COMBO_BOX(gui->folder_combo);
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    int rows = model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+    // Making the row active runs fill_list, which lists the restored folder.
+    gtk_combo_box_set_active(combo, restorable_index(last, rows));
+}
+
+void load_hosts(GKeyFile* prefs, GuiState* gui) {
+    std::optional<std::vector<std::string>> hosts = read_prefs_string_list(prefs, "Hosts");
+    if (hosts && !hosts->empty())
+        prepend_rows(gui->host_combo, *hosts);
+}
+
+void load_systems_showed(GKeyFile* prefs, GuiState* gui) {
+    std::optional<std::vector<bool>> shown = read_prefs_bool_list(prefs, "Show Systems");
+    GtkListStore* systems = systems_store(gui);
+    GtkListStore* choices = shown_systems_store(gui);
+    if (!shown || systems == nullptr || choices == nullptr)
+        return;
+    // A shorter list leaves the remaining systems as they are; extra values are ignored.
+    GtkTreeIter system, choice;
+    bool more = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(systems), &system) &&
+                gtk_tree_model_get_iter_first(GTK_TREE_MODEL(choices), &choice);
+    for (size_t i = 0; more && i < shown->size() && i < kPrefsSystemCount; ++i) {
+        gboolean value = (*shown)[i] ? TRUE : FALSE;
+        gtk_list_store_set(systems, &system, 3, value, -1);
+        gtk_list_store_set(choices, &choice, 1, value, -1);
+        more = gtk_tree_model_iter_next(GTK_TREE_MODEL(systems), &system) &&
+               gtk_tree_model_iter_next(GTK_TREE_MODEL(choices), &choice);
+    }
+}
+
+} // namespace
+
+void save_prefs(GuiState* gui) {
+    if (gui->main_builder == nullptr || gui->settings_builder == nullptr)
+        return;
+    KeyFilePtr file = new_prefs_key_file();
+    GKeyFile* prefs = file.get();
+
+    g_key_file_set_string(prefs, kPrefsGuiGroup, "Bin", gui->bin_path ? gui->bin_path : "");
+    save_combo(prefs, gui);
+    save_hosts(prefs, gui);
+    g_key_file_set_boolean(prefs, kPrefsGuiGroup, "Tooltips",
+                           toggle_state(settings_object(gui, "showtooltips")));
+    g_key_file_set_boolean(prefs, kPrefsGuiGroup, "Connect",
+                           toggle_state(main_object(gui, "connect")));
+    bool remember = toggle_state(settings_object(gui, "remembersize"));
+    g_key_file_set_boolean(prefs, kPrefsGuiGroup, "RememberSize", remember);
+    if (remember) {
+        gint width = 0, height = 0;
+        gtk_window_get_size(GTK_WINDOW(gui->main_window), &width, &height);
+        if (width != 0 && height != 0) {
+            g_key_file_set_integer(prefs, kPrefsGuiGroup, "Width", width);
+            g_key_file_set_integer(prefs, kPrefsGuiGroup, "Height", height);
+        }
+    }
+    g_key_file_set_integer(prefs, kPrefsGuiGroup, "Filter", gui->filter_mode);
+    g_key_file_set_integer(prefs, kPrefsGuiGroup, "View Mode", gui->view_mode);
+    g_key_file_set_integer(prefs, kPrefsGuiGroup, "ActionLaunch", gui->launch_action);
+    if (gui->game_column != nullptr &&
+        gtk_tree_view_column_get_sort_order(gui->game_column) == GTK_SORT_DESCENDING)
+        g_key_file_set_boolean(prefs, kPrefsGuiGroup, "Reverse Sort", TRUE);
+    save_systems_showed(prefs, gui);
+    save_emu_options(prefs, gui);
+
+    gsize length = 0;
+    g_autofree gchar* text = g_key_file_to_data(prefs, &length, nullptr);
+    g_autofree gchar* path = prefs_file_path();
+    GError* error = nullptr;
+    // The previous file survives a failed write; say so, but let the program end normally.
+    if (!write_file_atomically(path, text, length, kPrefsFileMode, &error)) {
+        fprintf(stderr, "Параметры не сохранены: %s\n", error->message);
+        fflush(stderr);
+        g_error_free(error);
+    }
+}
+
+GKeyFile* load_prefs(GuiState* gui) {
+    g_autofree gchar* path = prefs_file_path();
+    KeyFilePtr file = read_prefs_key_file(path);
+    if (!file)
+        return nullptr;
+    GKeyFile* prefs = file.get();
+
+    std::optional<std::string> bin = read_prefs_string(prefs, "Bin");
+    replace_string(gui->bin_path, bin ? g_strdup(bin->c_str()) : nullptr);
+    load_combo(prefs, gui);
+    load_hosts(prefs, gui);
+    if (read_prefs_bool(prefs, "Reverse Sort").value_or(false) && gui->game_column != nullptr)
+        gtk_tree_view_column_clicked(gui->game_column);
+    set_toggle(settings_object(gui, "showtooltips"), read_prefs_bool(prefs, "Tooltips"));
+    set_toggle(main_object(gui, "connect"), read_prefs_bool(prefs, "Connect"));
+    std::optional<bool> remember = read_prefs_bool(prefs, "RememberSize");
+    set_toggle(settings_object(gui, "remembersize"), remember);
+    if (remember.value_or(false)) {
+        int width = restorable_size(read_prefs_int(prefs, "Width"));
+        int height = restorable_size(read_prefs_int(prefs, "Height"));
+        if (width != 0 && height != 0)
+            gtk_window_resize(GTK_WINDOW(gui->main_window), width, height);
+    }
+    switch (read_prefs_int(prefs, "Filter")) {
+    case 1:
+        activate_item(gui, "radiomenuzip");
+        break;
+    case 2:
+        activate_item(gui, "radiomenucue");
+        break;
+    }
+    switch (read_prefs_int(prefs, "ActionLaunch")) {
+    case 1:
+        set_toggle(settings_object(gui, "rbminimize"), true);
+        break;
+    case 2:
+        set_toggle(settings_object(gui, "rbhide"), true);
+        break;
+    }
+    if (read_prefs_int(prefs, "View Mode") == 1)
+        activate_item(gui, "recursivemenu");
+    load_systems_showed(prefs, gui);
+    return file.release();
+}
+
+void load_emu_options(GKeyFile* prefs, GuiState* gui) {
+    if (prefs == nullptr)
+        return;
+    KeyFilePtr file(prefs);
+    merge_emu_options(prefs, gui->option_values, gui->changed_options);
+}

@@ -1,0 +1,76 @@
+#include "platform/prefs_path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+bool fail_with_errno(GError** error, const char* what, const char* path, int saved) {
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(saved), "%s %s: %s", what, path,
+                g_strerror(saved));
+    return false;
+}
+
+bool write_all(int fd, const char* data, gsize length) {
+    while (length > 0) {
+        ssize_t done = write(fd, data, length);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += done;
+        length -= static_cast<gsize>(done);
+    }
+    return true;
+}
+
+// The rename is only durable once the folder's entry is on the disk too; failing here no
+// longer endangers either file, so it is not an error.
+void sync_folder(const char* folder) {
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+gchar* prefs_file_path() {
+    return g_build_filename(g_get_user_config_dir(), "rovena", "rovena.ini", nullptr);
+}
+
+bool write_file_atomically(const char* path, const char* data, gsize length, int mode,
+                           GError** error) {
+    g_autofree gchar* folder = g_path_get_dirname(path);
+    if (g_mkdir_with_parents(folder, 0700) != 0)
+        return fail_with_errno(error, "cannot create folder", folder, errno);
+
+    g_autofree gchar* temp = g_strconcat(path, ".XXXXXX", nullptr);
+    int fd = g_mkstemp_full(temp, O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail_with_errno(error, "cannot create", temp, errno);
+    // mkstemp's mode is filtered by the umask; the file holds secrets, so set it exactly.
+    bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0 && write_all(fd, data, length) &&
+              fsync(fd) == 0;
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temp, path) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(temp);
+        return fail_with_errno(error, "cannot write", path, saved);
+    }
+    sync_folder(folder);
+    return true;
+}

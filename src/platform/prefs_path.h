@@ -1,0 +1,15 @@
+// Where the front-end keeps its preferences, and how the file is replaced safely.
+#pragma once
+
+#include <glib.h>
+
+// $XDG_CONFIG_HOME/rovena/rovena.ini.
+gchar* prefs_file_path();
+
+// Replaces `path` with `length` bytes of `data` so that a reader sees either the old file or
+// the whole new one: the bytes go into a temporary file of the same folder with `mode`, are
+// flushed to the disk, and the temporary file is renamed over `path`. The folder is created
+// with mode 0700 when missing. On failure the old file is untouched, no temporary file is
+// left behind, and `error` says why.
+bool write_file_atomically(const char* path, const char* data, gsize length, int mode,
+                           GError** error);

@@ -1,0 +1,124 @@
+#include "platform/prefs_path.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AtomicWrite : public testing::Test {
+protected:
+    void SetUp() override {
+        gchar* dir = g_dir_make_tmp("prefs-path-XXXXXX", nullptr);
+        root_ = dir;
+        g_free(dir);
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + root_ + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+    std::string read(const std::string& relative) const {
+        gchar* text = nullptr;
+        gsize length = 0;
+        if (!g_file_get_contents(path(relative).c_str(), &text, &length, nullptr))
+            return "(unreadable)";
+        std::string out(text, length);
+        g_free(text);
+        return out;
+    }
+    std::vector<std::string> names(const std::string& relative) const {
+        std::vector<std::string> out;
+        GDir* dir = g_dir_open(path(relative).c_str(), 0, nullptr);
+        while (const char* name = dir ? g_dir_read_name(dir) : nullptr)
+            out.push_back(name);
+        if (dir)
+            g_dir_close(dir);
+        return out;
+    }
+    static int mode_of(const std::string& p) {
+        struct stat st;
+        return stat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    }
+    bool write(const std::string& relative, const std::string& data, GError** error = nullptr) {
+        return write_file_atomically(path(relative).c_str(), data.data(), data.size(), 0600,
+                                     error);
+    }
+
+    std::string root_;
+};
+
+TEST(PrefsPath, FileLivesInTheUserConfigFolder) {
+    g_autofree gchar* path = prefs_file_path();
+    g_autofree gchar* expected =
+        g_build_filename(g_get_user_config_dir(), "rovena", "rovena.ini", nullptr);
+    EXPECT_STREQ(path, expected);
+}
+
+TEST_F(AtomicWrite, CreatesTheFolderPrivateAndTheFileReadableByTheOwnerOnly) {
+    mode_t old_mask = umask(0); // a lax umask must not widen the file's mode
+    bool ok = write("config/rovena/rovena.ini", "[GUI]\nBin=/x\n");
+    umask(old_mask);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(read("config/rovena/rovena.ini"), "[GUI]\nBin=/x\n");
+    EXPECT_EQ(mode_of(path("config/rovena")), 0700);
+    EXPECT_EQ(mode_of(path("config/rovena/rovena.ini")), 0600);
+    EXPECT_EQ(names("config/rovena"), std::vector<std::string>{"rovena.ini"});
+}
+
+TEST_F(AtomicWrite, ReplacesTheOldFileWhole) {
+    ASSERT_TRUE(write("rovena.ini", std::string(5000, 'o')));
+    ASSERT_TRUE(write("rovena.ini", "new"));
+    EXPECT_EQ(read("rovena.ini"), "new");
+    ASSERT_TRUE(write("rovena.ini", ""));
+    EXPECT_EQ(read("rovena.ini"), "");
+    EXPECT_EQ(names(""), std::vector<std::string>{"rovena.ini"});
+}
+
+TEST_F(AtomicWrite, FailsWhenTheFolderCannotBeCreated) {
+    ASSERT_TRUE(g_file_set_contents(path("rovena").c_str(), "a file, not a folder", -1, nullptr));
+    GError* error = nullptr;
+    EXPECT_FALSE(write("rovena/rovena.ini", "[GUI]\n", &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error->message).find(path("rovena")), std::string::npos)
+        << error->message;
+    g_error_free(error);
+    EXPECT_EQ(read("rovena"), "a file, not a folder");
+}
+
+TEST_F(AtomicWrite, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string old_text = "[GUI]\nBin=/old/mednafen\n";
+    ASSERT_TRUE(write("rovena.ini", old_text));
+    // A file size limit makes write() fail the way a full disk does, even for root.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    GError* error = nullptr;
+    bool ok = write("rovena.ini", std::string(4096, 'n'), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error, nullptr);
+    if (error)
+        g_error_free(error);
+    EXPECT_EQ(read("rovena.ini"), old_text);
+    EXPECT_EQ(names(""), std::vector<std::string>{"rovena.ini"});
+}
+
+TEST_F(AtomicWrite, FailsWhenTheTargetIsAFolderAndCleansUp) {
+    ASSERT_EQ(g_mkdir(path("rovena.ini").c_str(), 0700), 0);
+    ASSERT_TRUE(g_file_set_contents(path("rovena.ini/keep").c_str(), "kept", -1, nullptr));
+    EXPECT_FALSE(write("rovena.ini", "[GUI]\n"));
+    EXPECT_EQ(read("rovena.ini/keep"), "kept");
+    EXPECT_EQ(names(""), std::vector<std::string>{"rovena.ini"});
+}
+
+} // namespace
