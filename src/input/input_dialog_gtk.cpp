@@ -119,8 +119,15 @@ void switch_page(GtkNotebook*, gpointer, guint page_num, GuiState* gui) {
         return;
     replace_string(gui->input_port, g_strdup_printf("port%i.", int(page_num) + 1));
     // While the dialog opens, its last step reads the rows with the devices found now.
-    if (gtk_widget_get_visible(gui->input_dialog))
-        read_input(gui);
+    if (!gtk_widget_get_visible(gui->input_dialog))
+        return;
+    // The ports share one list, so the view would keep an editor open on a row that now shows
+    // another port: a capture waiting there ends with the port it was started for.
+    if (gui->input_editable) {
+        gtk_cell_editable_editing_done(gui->input_editable);
+        gtk_cell_editable_remove_widget(gui->input_editable);
+    }
+    read_input(gui);
 }
 
 void read_input(GuiState* gui) {

@@ -38,6 +38,11 @@ uint64_t xinput_unique_id(int type, int subtype) {
     return 0x10000;
 }
 
+int GetJoy(int index, const JoystickInfo& info, JoystickSlot* slots) {
+    slots[index].unique_id = CalcOldStyleID(info.axes, 0, info.hats, info.buttons);
+    return 1;
+}
+
 void identify_joystick(int index, const JoystickInfo& info, JoystickSlot* slots) {
     JoystickSlot& slot = slots[index];
     slot.is_xinput = 0;
@@ -46,7 +51,7 @@ void identify_joystick(int index, const JoystickInfo& info, JoystickSlot* slots)
         slot.is_xinput = 1;
         CheckDuplicatesXInput(index, slots);
     } else {
-        slot.unique_id = CalcOldStyleID(info.axes, 0, info.hats, info.buttons);
+        GetJoy(index, info, slots);
     }
     CheckDuplicates(index, slots);
 }

@@ -24,6 +24,9 @@ bool is_xinput_guid(const char* guid);
 // The id of an XInput controller from its capabilities type and subtype.
 uint64_t xinput_unique_id(int type, int subtype);
 
+// Sets the old-style id of slots[index] from the device's counts (the ball count is always 0).
+int GetJoy(int index, const JoystickInfo& info, JoystickSlot* slots);
+
 // Sets unique_id and is_xinput of slots[index] from the device description and makes the id
 // distinct from slots 0 to index-1. The other fields are the caller's.
 void identify_joystick(int index, const JoystickInfo& info, JoystickSlot* slots);

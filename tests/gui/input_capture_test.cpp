@@ -1,0 +1,394 @@
+// Captures of keys and joystick events in the input dialog, on real widgets with SDL's virtual
+// joysticks.
+#include <cinttypes>
+
+#include "input/joystick_id.h"
+#include "input_helpers.h"
+
+namespace {
+
+using input_test::InputDialogTest;
+
+constexpr guint kShift = GDK_SHIFT_MASK, kCtrl = GDK_CONTROL_MASK, kAlt = GDK_MOD1_MASK;
+
+std::string joystick_text(uint64_t id, uint32_t code) {
+    g_autofree char* text = g_strdup_printf("joystick %016" PRIx64 " %08" PRIx32, id, code);
+    return text;
+}
+
+TEST_F(InputDialogTest, CommandKeysCaptureModifiersAndSwallowKeysWithoutName) {
+    open_hotkeys();
+    const int row = row_of("toggle_help");
+    start_capture(row);
+    EXPECT_EQ(cell(row, 2), "F1"); // the editor is empty, the row keeps its text meanwhile
+
+    press_key(0xFFE3, kCtrl); // Ctrl alone is no binding
+    press_key(0x00E9);        // nor is a Latin-1 letter
+    EXPECT_EQ(gui()->capture_done, 0);
+    EXPECT_NE(gui()->input_editable, nullptr);
+
+    press_key(0xFFBE, kCtrl | kAlt | kShift); // F1
+    EXPECT_EQ(gui()->capture_done, 1);
+    EXPECT_EQ(gui()->input_editable, nullptr); // the editing ended
+    EXPECT_EQ(cell(row, 2), "Ctrl+Alt+Shift+F1");
+    EXPECT_EQ(cell(row, 3), "Клавиатура");
+    EXPECT_EQ(value("command.toggle_help"), "keyboard 282+ctrl+alt+shift");
+    EXPECT_EQ(app().changed_list(), std::vector<std::string>{"-command.toggle_help"});
+
+    const int other = row_of("save_state");
+    start_capture(other);
+    press_key(0x21, kShift); // "!" is bound as Shift+1
+    EXPECT_EQ(value("command.save_state"), "keyboard 49+shift");
+    EXPECT_EQ(cell(other, 2), "Shift+1");
+
+    // Closed and opened again, the rows show the same texts from the stored values.
+    close_by_button();
+    open_hotkeys();
+    EXPECT_EQ(cell(row, 2), "Ctrl+Alt+Shift+F1");
+    EXPECT_EQ(cell(other, 2), "Shift+1");
+}
+
+TEST_F(InputDialogTest, ControllerKeysIgnoreModifiers) {
+    choose_system("-snesfaust", "Super Nintendo (Faust)", 14);
+    open_controller();
+    gtk_notebook_set_current_page(ports(), 1);
+    struct Case {
+        guint keyval, state;
+        const char* binding;
+        const char* label;
+    };
+    const Case cases[] = {
+        {0x21, kShift, "keyboard 33", "!"},   {0xFFE1, kShift, "keyboard 304", "Left Shift"},
+        {0x41, kShift, "keyboard 97", "A"},   {0xFF8D, 0, "keyboard 271", "Numpad Enter"},
+        {0x06C1, 0, "keyboard 285", "F4"}, // a letter of a Cyrillic layout
+        {0xFF52, 0, "keyboard 273", "Up"}, // arrow keys reach the capture, not the editor
+        {0xFF1B, 0, "keyboard 27", "Escape"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.binding);
+        start_capture(row);
+        press_key(0x25, kShift); // percent: no name, swallowed
+        EXPECT_EQ(gui()->capture_done, 0);
+        press_key(c.keyval, c.state);
+        const std::string key = "snes_faust.input.port2." + cell(row, 1);
+        EXPECT_EQ(value(key), c.binding);
+        EXPECT_TRUE(app().changed(("-" + key).c_str()));
+        EXPECT_EQ(cell(row, 2), c.label);
+        EXPECT_EQ(cell(row, 3), "Клавиатура");
+        row++;
+    }
+    for (const std::string& name : app().changed_list())
+        EXPECT_EQ(name.rfind("-snes_faust.input.port2.gamepad.", 0), 0u) << name;
+}
+
+TEST_F(InputDialogTest, ButtonsAxesAndHatsOfAVirtualPad) {
+    ASSERT_GE(attach_pad(2, 12, 2), 0);
+    choose_system("-md", "Sega Mega Drive", 9);
+    open_controller();
+    ASSERT_NE(pad(0), nullptr);
+    const uint64_t id = gui()->joysticks[0].unique_id;
+    EXPECT_EQ(id, CalcOldStyleID(2, 0, 2, 12));
+    const std::string device = gui()->joysticks[0].name;
+
+    struct Case {
+        const char* what;
+        std::function<void(SDL_Joystick*, bool)> move;
+        uint32_t code;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"button 3", [](SDL_Joystick* j, bool on) { SDL_JoystickSetVirtualButton(j, 3, on); }, 0x3,
+         "Button 03"},
+        {"axis 1 down",
+         [](SDL_Joystick* j, bool on) { SDL_JoystickSetVirtualAxis(j, 1, on ? 20000 : 0); }, 0x8001,
+         "Axis 1 Down"},
+        {"axis 1 up",
+         [](SDL_Joystick* j, bool on) { SDL_JoystickSetVirtualAxis(j, 1, on ? -16385 : 0); },
+         0xC001, "Axis 1 Up"},
+        {"axis 0 right",
+         [](SDL_Joystick* j, bool on) { SDL_JoystickSetVirtualAxis(j, 0, on ? 32767 : 0); }, 0x8000,
+         "Axis 0 Right"},
+        {"hat 0 up",
+         [](SDL_Joystick* j, bool on) {
+             SDL_JoystickSetVirtualHat(j, 0, on ? SDL_HAT_UP : SDL_HAT_CENTERED);
+         },
+         0xC003, "Axis 3 Up"},
+        {"hat 0 right",
+         [](SDL_Joystick* j, bool on) {
+             SDL_JoystickSetVirtualHat(j, 0, on ? SDL_HAT_RIGHT : SDL_HAT_CENTERED);
+         },
+         0x8002, "Axis 2 Right"},
+        {"hat 1 left",
+         [](SDL_Joystick* j, bool on) {
+             SDL_JoystickSetVirtualHat(j, 1, on ? SDL_HAT_LEFT : SDL_HAT_CENTERED);
+         },
+         0xC004, "Axis 4 Left"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_capture(row);
+        ASSERT_TRUE(
+            move_until([&](bool on) { c.move(pad(0), on); }, [&] { return capture_finished(); }));
+        c.move(pad(0), false);
+        const std::string key = "md.input.port1." + cell(row, 1);
+        EXPECT_EQ(value(key), joystick_text(id, c.code));
+        EXPECT_TRUE(app().changed(("-" + key).c_str()));
+        EXPECT_EQ(cell(row, 2), c.label);
+        EXPECT_EQ(cell(row, 3), device);
+        EXPECT_EQ(gui()->input_editable, nullptr);
+        row++;
+    }
+}
+
+TEST_F(InputDialogTest, HalfDeflectionIsIgnoredAndADiagonalTakesTheCaptureEmpty) {
+    ASSERT_GE(attach_pad(2, 4, 1), 0);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    const std::string before = cell(0, 2);
+    start_capture(0);
+    // Moved for a while only to exactly half deflection: nothing is taken.
+    int step = 0;
+    EXPECT_FALSE(move_until(
+        [&](bool on) {
+            SDL_JoystickSetVirtualAxis(pad(0), step % 2, on ? (step % 4 < 2 ? 16384 : -16384) : 0);
+            step++;
+        },
+        [&] { return capture_state.capture_taken != 0; }, 600));
+    EXPECT_EQ(gui()->capture_done, 0);
+    SDL_JoystickSetVirtualAxis(pad(0), 0, 0);
+    SDL_JoystickSetVirtualAxis(pad(0), 1, 0);
+
+    // A diagonal of the hat takes the capture but gives no input: the row keeps its text.
+    ASSERT_TRUE(move_until(
+        [&](bool on) {
+            SDL_JoystickSetVirtualHat(pad(0), 0, on ? SDL_HAT_RIGHTUP : SDL_HAT_CENTERED);
+        },
+        [&] { return capture_finished(); }));
+    SDL_JoystickSetVirtualHat(pad(0), 0, SDL_HAT_CENTERED);
+    EXPECT_EQ(cell(0, 2), before);
+    EXPECT_TRUE(app().changed_list().empty());
+    press_key(0x6B); // too late: the capture is over
+    EXPECT_EQ(value("nes.input.port1.gamepad.up"), "keyboard 273");
+
+    // One step beyond half deflection counts.
+    start_capture(0);
+    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualAxis(pad(0), 0, on ? -16385 : 0); },
+                           [&] { return capture_finished(); }));
+    EXPECT_EQ(cell(0, 2), "Axis 0 Left");
+    EXPECT_EQ(value("nes.input.port1.gamepad.up"),
+              joystick_text(gui()->joysticks[0].unique_id, 0xC000));
+}
+
+TEST_F(InputDialogTest, MegaDrivePort5ModeToAPadAxisAndACommandKey) {
+    ASSERT_GE(attach_pad(4, 8, 1), 0);
+    open_hotkeys();
+    const int help = row_of("toggle_help");
+    start_capture(help);
+    press_key(0xFFBE, kCtrl | kAlt | kShift);
+    close_by_button();
+
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
+    ASSERT_GE(attach_pad(4, 8, 1), 0);
+    choose_system("-md", "Sega Mega Drive", 9);
+    open_controller();
+    gtk_notebook_set_current_page(ports(), 4);
+    EXPECT_STREQ(gui()->input_port, "port5.");
+    const int mode = row_of("gamepad6.mode");
+    ASSERT_EQ(mode, 17);
+    start_capture(mode);
+    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualAxis(pad(0), 3, on ? -30000 : 0); },
+                           [&] { return capture_finished(); }));
+    const uint64_t id = gui()->joysticks[0].unique_id;
+    EXPECT_EQ(value("md.input.port5.gamepad6.mode"), joystick_text(id, 0xC003));
+    EXPECT_EQ(cell(mode, 2), "Axis 3 Up");
+    const std::string device = cell(mode, 3);
+    close_by_button();
+
+    // Both rows read back the same texts from what was stored.
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
+    ASSERT_GE(attach_pad(4, 8, 1), 0);
+    open_hotkeys();
+    EXPECT_EQ(cell(help, 2), "Ctrl+Alt+Shift+F1");
+    close_by_button();
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
+    ASSERT_GE(attach_pad(4, 8, 1), 0);
+    open_controller();
+    gtk_notebook_set_current_page(ports(), 4);
+    EXPECT_EQ(cell(mode, 2), "Axis 3 Up");
+    EXPECT_EQ(cell(mode, 3), device);
+
+    const std::vector<std::string> changed = app().changed_list();
+    EXPECT_EQ(changed,
+              (std::vector<std::string>{"-command.toggle_help", "-md.input.port5.gamepad6.mode"}));
+    EXPECT_EQ(value("command.toggle_help"), "keyboard 282+ctrl+alt+shift");
+}
+
+TEST_F(InputDialogTest, AKeyFirstWinsOverAJoystickEventThatFollows) {
+    ASSERT_GE(attach_pad(2, 4, 0), 0);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    start_capture(4);
+    press_key(0x6B); // k
+    EXPECT_EQ(value("nes.input.port1.gamepad.a"), "keyboard 107");
+    // The thread still waits; the pad's press ends it and stores nothing.
+    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 1, on); },
+                           [&] { return capture_finished(); }));
+    EXPECT_EQ(value("nes.input.port1.gamepad.a"), "keyboard 107");
+    EXPECT_EQ(cell(4, 2), "K");
+    EXPECT_EQ(cell(4, 3), "Клавиатура");
+}
+
+TEST_F(InputDialogTest, AJoystickEventFirstMakesLaterKeysDoNothing) {
+    ASSERT_GE(attach_pad(2, 4, 0), 0);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    start_capture(4);
+    // Pressed and held: the capture is taken, the binding waits for the release. (A press
+    // may be missed while the thread starts, hence the repeated movement.)
+    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 2, on); },
+                           [&] { return capture_state.capture_taken != 0; }));
+    press_key(0x6B);
+    EXPECT_EQ(gui()->capture_done, 0);
+    EXPECT_EQ(value("nes.input.port1.gamepad.a"), "keyboard 122");
+    SDL_JoystickSetVirtualButton(pad(0), 2, 0);
+    ASSERT_TRUE(run_until([&] { return capture_finished(); }));
+    const uint64_t id = gui()->joysticks[0].unique_id;
+    EXPECT_EQ(value("nes.input.port1.gamepad.a"), joystick_text(id, 2));
+    EXPECT_EQ(cell(4, 2), "Button 02");
+}
+
+TEST_F(InputDialogTest, AKeyAndAJoystickEventAtTheSameInstantStoreOneBinding) {
+    ASSERT_GE(attach_pad(2, 4, 0), 0);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    const uint64_t id = gui()->joysticks[0].unique_id;
+    const std::string joystick = joystick_text(id, 0);
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        const int row = round % 10;
+        const std::string key = "nes.input.port1." + cell(row, 1);
+        start_capture(row);
+        // The thread reaches its wait, and sees the press, at different moments.
+        run_until([] { return false; }, round % 3);
+        SDL_JoystickSetVirtualButton(pad(0), 0, 1);
+        run_until([] { return false; }, round % 4);
+        press_key(0x6A); // j
+        ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 0, !on); },
+                               [&] { return capture_finished(); }));
+        SDL_JoystickSetVirtualButton(pad(0), 0, 0);
+        const std::string stored = value(key);
+        if (stored == "keyboard 106") {
+            EXPECT_EQ(cell(row, 2), "J");
+            EXPECT_EQ(cell(row, 3), "Клавиатура");
+        } else {
+            EXPECT_EQ(stored, joystick);
+            EXPECT_EQ(cell(row, 2), "Button 00");
+            EXPECT_EQ(cell(row, 3), gui()->joysticks[0].name);
+        }
+        EXPECT_EQ(gui()->input_editable, nullptr);
+    }
+}
+
+TEST_F(InputDialogTest, ACaptureStartedAgainNeverMixesWithTheFirst) {
+    ASSERT_GE(attach_pad(2, 4, 0), 0);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    start_capture(0);
+    start_capture(1); // the first editing ends, its thread is ended before the second starts
+    start_capture(2);
+    press_key(0x6D); // m
+    EXPECT_EQ(value("nes.input.port1.gamepad.left"), "keyboard 109");
+    EXPECT_EQ(value("nes.input.port1.gamepad.up"), "keyboard 273");
+    EXPECT_EQ(value("nes.input.port1.gamepad.down"), "keyboard 274");
+    EXPECT_EQ(app().changed_list(), std::vector<std::string>{"-nes.input.port1.gamepad.left"});
+
+    // A joystick taken by one capture goes to its own row, even when a new capture starts
+    // before the thread's last event.
+    start_capture(3);
+    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 1, on); },
+                           [&] { return capture_state.capture_taken != 0; }));
+    start_capture(5);
+    SDL_JoystickSetVirtualButton(pad(0), 1, 0);
+    const uint64_t id = gui()->joysticks[0].unique_id;
+    EXPECT_EQ(value("nes.input.port1.gamepad.right"), joystick_text(id, 1));
+    EXPECT_EQ(cell(3, 2), "Button 01");
+    press_key(0x6E); // n, for the new capture
+    EXPECT_EQ(value("nes.input.port1.gamepad.b"), "keyboard 110");
+    EXPECT_EQ(value("nes.input.port1.gamepad.right"), joystick_text(id, 1));
+}
+
+TEST_F(InputDialogTest, ClosingOrUnpluggingDuringACaptureNeitherHangsNorStores) {
+    const int index = attach_pad(2, 4, 0);
+    ASSERT_GE(index, 0);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    start_capture(0);
+    close_by_button(); // joins the waiting thread before SDL goes
+    EXPECT_FALSE(gtk_widget_get_visible(dialog()));
+    EXPECT_EQ(capture_state.thread, nullptr);
+    EXPECT_EQ(gui()->capture_done, 1);
+    EXPECT_EQ(gui()->input_editable, nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+    EXPECT_TRUE(app().changed_list().empty());
+
+    // Unplugged while the capture waits; a key then still binds, and closing is clean.
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
+    const int again = attach_pad(2, 4, 0);
+    ASSERT_GE(again, 0);
+    open_controller();
+    start_capture(1);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(again), 0);
+    run_until([] { return false; }, 100);
+    press_key(0x64); // d
+    EXPECT_EQ(value("nes.input.port1.gamepad.down"), "keyboard 100");
+    close_by_button();
+    EXPECT_EQ(capture_state.thread, nullptr);
+}
+
+TEST_F(InputDialogTest, AnEditingEndedElsewhereIsNotTouchedAgain) {
+    ASSERT_GE(attach_pad(2, 4, 0), 0);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    start_capture(0);
+    // Another port is chosen while the capture waits: the editing ends with it.
+    gtk_notebook_set_current_page(ports(), 1);
+    EXPECT_EQ(gui()->input_editable, nullptr);
+    press_key(0x6B);
+    // A pad moved now ends the thread without a binding.
+    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 0, on); },
+                           [&] { return capture_finished(); }));
+    EXPECT_TRUE(app().changed_list().empty());
+
+    // Taken by the pad, then the port changes before the release: the binding is still port 1's.
+    gtk_notebook_set_current_page(ports(), 0);
+    start_capture(4);
+    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 3, on); },
+                           [&] { return capture_state.capture_taken != 0; }));
+    gtk_notebook_set_current_page(ports(), 1);
+    EXPECT_EQ(gui()->input_editable, nullptr);
+    SDL_JoystickSetVirtualButton(pad(0), 3, 0);
+    ASSERT_TRUE(run_until([&] { return capture_finished(); }));
+    const uint64_t id = gui()->joysticks[0].unique_id;
+    EXPECT_EQ(value("nes.input.port1.gamepad.a"), joystick_text(id, 3));
+    EXPECT_EQ(value("nes.input.port2.gamepad.a"), "keyboard 400");
+    EXPECT_EQ(app().changed_list(), std::vector<std::string>{"-nes.input.port1.gamepad.a"});
+}
+
+TEST_F(InputDialogTest, DoubleClicksAndMousePressesInTheEditorAreSwallowed) {
+    open_hotkeys();
+    GdkEventButton press = {};
+    press.type = GDK_2BUTTON_PRESS;
+    press.button = 1;
+    EXPECT_TRUE(on_treeview_input_button_press_event(GTK_WIDGET(view()), &press, gui()));
+    press.type = GDK_BUTTON_PRESS;
+    EXPECT_FALSE(on_treeview_input_button_press_event(GTK_WIDGET(view()), &press, gui()));
+    start_capture(0);
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(gui()->input_editable, "button-press-event", &press, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(gui()->input_editable)), "");
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// Driving the input dialog as a user would: the two buttons that open it, the rows of its list,
+// captures started on the binding cell, key presses sent through the dialog window, and SDL's
+// virtual joysticks moved while a capture waits.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+#include "harness.h"
+#include "input/capture.h"
+#include "input/input_dialog.h"
+#include "shell/glib_ptr.h"
+
+namespace input_test {
+
+// A sandbox with the emulator's files and the front-end started on it. The dialog is closed
+// at the end, whatever the test left, so that no capture thread outlives the record it reads.
+class InputDialogTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        box_.prepare_emulator_files();
+        app_ = std::make_unique<App>();
+        ASSERT_EQ(app_->status(), 0);
+        app_->show();
+        // Virtual joysticks must exist before the dialog enumerates the devices.
+        ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (app_ && app_->gui()->input_dialog && gtk_widget_get_visible(app_->gui()->input_dialog))
+            cancel_input(nullptr, app_->gui());
+        app_.reset();
+        SDL_Quit();
+    }
+
+    GuiState* gui() { return app_->gui(); }
+    App& app() { return *app_; }
+    Sandbox& box() { return box_; }
+
+    // The system as the systems list would select it.
+    void choose_system(const char* id, const char* name, int type) {
+        replace_string(gui()->system_id, g_strdup(id));
+        replace_string(gui()->system_name, g_strdup(name));
+        gui()->system_type = type;
+    }
+
+    GtkWidget* dialog() { return gui()->input_dialog; }
+    GtkTreeView* view() { return GTK_TREE_VIEW(app_->system_widget("treeview_input")); }
+    GtkNotebook* ports() { return GTK_NOTEBOOK(app_->system_widget("notebook1")); }
+
+    void click(GtkWidget* button) {
+        gtk_button_clicked(GTK_BUTTON(button));
+        run_until([this] { return gtk_widget_get_mapped(dialog()); });
+    }
+    void open_controller() { click(app_->main_widget("inputbutton")); }
+    void open_hotkeys() {
+        GtkWidget* button = app_->main_widget("keyinputbutton");
+        if (button) {
+            click(button);
+            return;
+        }
+        // The global settings page with its button may not be there yet: a button with the
+        // same label serves.
+        GtkWidget* stand_in = gtk_button_new_with_label("Hазначение клавиш");
+        g_object_ref_sink(stand_in);
+        g_signal_connect(stand_in, "clicked", G_CALLBACK(on_input_clicked), gui());
+        click(stand_in);
+        gtk_widget_destroy(stand_in);
+        g_object_unref(stand_in);
+    }
+    void close_by_button() {
+        gtk_button_clicked(GTK_BUTTON(app_->system_widget("button4")));
+        flush_events();
+    }
+
+    int row_count() {
+        GtkTreeModel* model = gtk_tree_view_get_model(view());
+        return model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+    }
+    std::string cell(int row, int column) {
+        GtkTreeModel* model = gtk_tree_view_get_model(view());
+        GtkTreeIter iter;
+        if (!model || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, row))
+            return "<no row>";
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, column, &text, -1);
+        std::string result = text ? text : "<null>";
+        g_free(text);
+        return result;
+    }
+    int row_of(const char* tail) {
+        for (int i = 0; i < row_count(); i++)
+            if (cell(i, 1) == tail)
+                return i;
+        return -1;
+    }
+    std::string value(const std::string& key) {
+        const char* text = app_->value(key.c_str());
+        return text ? text : "<none>";
+    }
+
+    // Starts the editing of the row's binding cell, as a click on the selected row's cell does.
+    void start_capture(int row) {
+        GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+        GtkTreeViewColumn* column =
+            GTK_TREE_VIEW_COLUMN(gtk_builder_get_object(gui()->system_builder, "inputcolumn_key"));
+        gtk_tree_view_set_cursor(view(), path, column, TRUE);
+        gtk_tree_path_free(path);
+        ASSERT_NE(gui()->input_editable, nullptr);
+        ASSERT_EQ(gui()->capture_done, 0);
+    }
+
+    // A key press as the dialog window receives it from the display.
+    void press_key(guint keyval, guint state = 0) {
+        GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialog())));
+        event->key.send_event = TRUE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.keyval = keyval;
+        event->key.state = state;
+        GdkKeymapKey* keys = nullptr;
+        gint n_keys = 0;
+        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n_keys) &&
+            n_keys > 0)
+            event->key.hardware_keycode = guint16(keys[0].keycode);
+        g_free(keys);
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+
+    // Moves a joystick control to `on` and back to `off` until the condition holds. The capture
+    // thread empties SDL's queue when it starts, so the first movements may go unseen.
+    bool move_until(const std::function<void(bool)>& move, const std::function<bool()>& done,
+                    int timeout_ms = 5000) {
+        gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
+        bool on = true;
+        while (!done()) {
+            if (g_get_monotonic_time() > deadline)
+                return false;
+            move(on);
+            on = !on;
+            run_until(done, 30);
+        }
+        return true;
+    }
+
+    bool capture_finished() { return gui()->capture_done == 1 && capture_state.thread == nullptr; }
+
+    // A virtual pad, by device index; it disappears when the dialog shuts SDL down.
+    int attach_pad(int axes, int buttons, int hats) {
+        return SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
+    }
+    SDL_Joystick* pad(int slot) { return gui()->joysticks[slot].joystick; }
+
+    Sandbox box_;
+    std::unique_ptr<App> app_;
+};
+
+} // namespace input_test
