@@ -1,0 +1,1 @@
+Rovena QEL demo file: Red Tennis.vb

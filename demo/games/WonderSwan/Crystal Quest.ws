@@ -1,0 +1,1 @@
+Rovena QEL demo file: Crystal Quest.ws
