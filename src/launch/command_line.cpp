@@ -1,0 +1,46 @@
+#include "launch/command_line.h"
+
+const char kSecretMask[] = "********";
+
+namespace {
+
+bool is_secret(const std::string& name) {
+    return name == "-netplay.password" || name == "-netplay.gamekey";
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+} // namespace
+
+bool connect_requested(const LaunchCommand& command) {
+    return command.connect && !command.autostep;
+}
+
+std::vector<std::string> command_arguments(const LaunchCommand& command) {
+    std::vector<std::string> args;
+    args.reserve(command.options.size() * 2 + 5);
+    args.push_back(command.program);
+    for (const auto& [name, value] : command.options) {
+        args.push_back(name);
+        args.push_back(value);
+    }
+    args.push_back("-psx.dbg_level");
+    args.push_back("0");
+    if (connect_requested(command))
+        args.push_back("-connect");
+    args.push_back(command.game);
+    return args;
+}
+
+std::string command_string(const LaunchCommand& command, bool mask_secrets) {
+    std::string line = quoted(command.program);
+    for (const auto& [name, value] : command.options) {
+        line += " " + name + " ";
+        line += quoted(mask_secrets && is_secret(name) ? kSecretMask : value);
+    }
+    line += " -psx.dbg_level \"0\"";
+    if (connect_requested(command))
+        line += " -connect";
+    line += " " + quoted(command.game);
+    return line;
+}
