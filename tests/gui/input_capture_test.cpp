@@ -181,7 +181,7 @@ TEST_F(InputDialogTest, HalfDeflectionIsIgnoredAndADiagonalTakesTheCaptureEmpty)
               joystick_text(gui()->joysticks[0].unique_id, 0xC000));
 }
 
-TEST_F(InputDialogTest, MegaDrivePort5ModeToAPadAxisAndACommandKey) {
+TEST_F(InputDialogTest, MegaDrivePort5ModeToAPadAxisAndACommandKeyReachTheEmulator) {
     ASSERT_GE(attach_pad(4, 8, 1), 0);
     open_hotkeys();
     const int help = row_of("toggle_help");
@@ -223,6 +223,31 @@ TEST_F(InputDialogTest, MegaDrivePort5ModeToAPadAxisAndACommandKey) {
     EXPECT_EQ(changed,
               (std::vector<std::string>{"-command.toggle_help", "-md.input.port5.gamepad6.mode"}));
     EXPECT_EQ(value("command.toggle_help"), "keyboard 282+ctrl+alt+shift");
+    const std::string mode_binding = value("md.input.port5.gamepad6.mode");
+    close_by_button();
+
+    // Launched, the emulator gets both bindings, each option followed by its value.
+    box().write_file("games/sonic.md", "rom");
+    replace_string(gui()->rom_path, g_strdup((box().root() + "/games/sonic.md").c_str()));
+    gtk_button_clicked(GTK_BUTTON(gui()->play_button));
+    ASSERT_TRUE(run_until([&] { return gui()->executing == 0 && box().emulator_runs() > 0; }));
+    const std::vector<std::string> args = box().last_arguments();
+    auto value_after = [&](const std::string& name) {
+        for (size_t i = 0; i + 1 < args.size(); i++)
+            if (args[i] == name)
+                return args[i + 1];
+        return std::string("<missing>");
+    };
+    EXPECT_EQ(value_after("-command.toggle_help"), "keyboard 282+ctrl+alt+shift");
+    EXPECT_EQ(value_after("-md.input.port5.gamepad6.mode"), mode_binding);
+
+    // The emulator saved them; the next opening reads its configuration again and shows them.
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
+    ASSERT_GE(attach_pad(4, 8, 1), 0);
+    open_hotkeys();
+    EXPECT_EQ(gui()->cfg_stale, 0);
+    EXPECT_EQ(value("command.toggle_help"), "keyboard 282+ctrl+alt+shift");
+    EXPECT_EQ(cell(help, 2), "Ctrl+Alt+Shift+F1");
 }
 
 TEST_F(InputDialogTest, AKeyFirstWinsOverAJoystickEventThatFollows) {
