@@ -139,6 +139,23 @@ class DocumentsTest : public ::testing::Test {
             g_markup_parse_context_free(ctx);
             ASSERT_TRUE(parsed) << name << ": " << (error ? error->message : "");
 
+            // GtkBuilder only warns about a reference to a missing object, and warnings end
+            // this program; name the slip and leave that document out instead.
+            bool resolved = true;
+            auto check = [&](const std::string& target, const std::string& what) {
+                if (doc->facts.classes.count(target) == 0) {
+                    ADD_FAILURE() << name << ": " << what << " names no object \"" << target
+                                  << "\"";
+                    resolved = false;
+                }
+            };
+            for (const auto& [label, target] : doc->facts.mnemonics)
+                check(target, "caption \"" + label + "\"");
+            for (const auto& sig : doc->facts.object_signals)
+                check(sig.object, "signal \"" + sig.name + "\" of \"" + sig.owner + "\"");
+            if (!resolved)
+                continue;
+
             doc->builder = gtk_builder_new();
             ASSERT_TRUE(gtk_builder_add_from_string(doc->builder, doc->xml.c_str(), -1, &error))
                 << name << ": " << (error ? error->message : "");
