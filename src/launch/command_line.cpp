@@ -8,7 +8,9 @@ bool is_secret(const std::string& name) {
     return name == "-netplay.password" || name == "-netplay.gamekey";
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 } // namespace
 

@@ -1,9 +1,33 @@
-// Binding option widgets to the option tables by their builder ids.
+// Binding option widgets to the option tables by their builder ids: a widget whose id begins
+// with "-" edits that option, one whose id begins with "." edits that option of the selected
+// system. Every bound widget keeps its id as object data "cname".
 #pragma once
 
 #include <gtk/gtk.h>
 
 struct GuiState;
 
-// Binds every option widget of one document and fills it from option_values.
+// Binds every option widget of one document and fills it from option_values. Widgets whose
+// id begins with "." go into option_widgets instead; system_selected fills them.
 void set_values(GtkBuilder* builder, GuiState* gui);
+
+// Fill one widget from option_values under its option's name for the selected system.
+void set_toogle(GtkToggleButton* toggle, GuiState* gui);
+void set_combo(GtkComboBox* combo, GuiState* gui);
+void set_spin(GtkWidget* spin_or_scale, GuiState* gui);
+
+// Fills every widget of option_widgets for the selected system without marking anything
+// changed; values the widgets adjust (clamping, format) are written back all the same.
+void refill_system_widgets(GuiState* gui);
+
+// The option_values key of a changed widget (new string, or nullptr when the widget names no
+// option now). Unless values are being loaded, the option joins changed_options.
+gchar* add_to_list(GtkWidget* widget, GuiState* gui);
+
+extern "C" {
+// Change handlers of the bound widgets: store the value text and mark the option changed.
+G_MODULE_EXPORT void toggle_changed(GtkToggleButton* toggle, GuiState* gui);
+G_MODULE_EXPORT void combo_changed(GtkComboBox* combo, GuiState* gui);
+G_MODULE_EXPORT void adj_changed(GtkWidget* spin_or_scale, GuiState* gui);
+G_MODULE_EXPORT void entry_changed(GtkEntry* entry, GuiState* gui);
+}

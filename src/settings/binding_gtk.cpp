@@ -1,6 +1,224 @@
 #include "settings/binding.h"
 
+#include <cstring>
+
+#include "settings/option_names.h"
+#include "settings/value_text.h"
 #include "shell/gui_state.h"
 
-// Not written yet: the widgets keep the documents' own values.
-void set_values(GtkBuilder*, GuiState*) {}
+namespace {
+
+const char kCname[] = "cname";
+
+// The front-end's own widgets among the documents' option-like widgets.
+const char* const kOwnWidgets[] = {"showlog",   "showtooltips", "connect", "remembersize",
+                                   "rbnothing", "rbminimize",   "rbhide"};
+
+const char* widget_cname(gpointer widget) {
+    return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kCname));
+}
+
+// The option a widget edits now, for the selected system. New string or nullptr.
+gchar* widget_option_name(gpointer widget, GuiState* gui) {
+    return full_option_name(widget_cname(widget), gui->system_id);
+}
+
+const char* stored_value(const char* full_name, GuiState* gui) {
+    return static_cast<const char*>(g_hash_table_lookup(gui->option_values, option_key(full_name)));
+}
+
+bool is_own_widget(GObject* object, GuiState* gui) {
+    if (object == G_OBJECT(gui->folder_combo) || object == G_OBJECT(gui->host_combo))
+        return true;
+    for (const char* id : kOwnWidgets)
+        if (object == gtk_builder_get_object(gui->main_builder, id))
+            return true;
+    return false;
+}
+
+void store_value(gchar* key, gchar* value, GuiState* gui) {
+    if (key == nullptr) {
+        g_free(value);
+        return;
+    }
+    g_hash_table_insert(gui->option_values, key, value);
+}
+
+enum class Kind { kNone, kToggle, kCombo, kNumber, kEntry };
+
+Kind kind_of(GObject* object) {
+    if (GTK_IS_TOGGLE_BUTTON(object))
+        return Kind::kToggle;
+    if (GTK_IS_COMBO_BOX(object))
+        return Kind::kCombo;
+    // A spin button is an entry too: it must be taken as a number first.
+    if (GTK_IS_SPIN_BUTTON(object) || GTK_IS_SCALE(object))
+        return Kind::kNumber;
+    if (GTK_IS_ENTRY(object))
+        return Kind::kEntry;
+    return Kind::kNone;
+}
+
+void fill_widget(GtkWidget* widget, GuiState* gui) {
+    if (GTK_IS_TOGGLE_BUTTON(widget))
+        set_toogle(GTK_TOGGLE_BUTTON(widget), gui);
+    else if (GTK_IS_COMBO_BOX(widget))
+        set_combo(GTK_COMBO_BOX(widget), gui);
+    else
+        set_spin(widget, gui);
+}
+
+void bind_entry(GtkEntry* entry, const char* id, GuiState* gui) {
+    const char* value = static_cast<const char*>(
+        g_hash_table_lookup(gui->option_values, id[0] != '\0' ? id + 1 : id));
+    if (value != nullptr) {
+        // The configuration is bytes; an entry only takes UTF-8. The stored text stays as it
+        // is until the user edits the entry.
+        if (g_utf8_validate(value, -1, nullptr)) {
+            gtk_entry_set_text(entry, value);
+        } else {
+            g_autofree gchar* shown = g_utf8_make_valid(value, -1);
+            gtk_entry_set_text(entry, shown);
+        }
+    }
+    g_signal_connect(entry, "changed", G_CALLBACK(entry_changed), gui);
+}
+
+} // namespace
+
+void set_values(GtkBuilder* builder, GuiState* gui) {
+    GSList* objects = gtk_builder_get_objects(builder);
+    for (GSList* l = objects; l != nullptr; l = l->next) {
+        GObject* object = G_OBJECT(l->data);
+        Kind kind = kind_of(object);
+        if (kind == Kind::kNone || is_own_widget(object, gui))
+            continue;
+        const char* id = gtk_buildable_get_name(GTK_BUILDABLE(object));
+        // Only "-" and "." ids name options; any other id is a widget of the front-end's own.
+        if (id == nullptr || (id[0] != '-' && id[0] != '.'))
+            continue;
+        g_object_set_data(object, kCname, const_cast<char*>(id));
+        GtkWidget* widget = GTK_WIDGET(object);
+        switch (kind) {
+        case Kind::kToggle:
+        case Kind::kCombo:
+        case Kind::kNumber:
+            // Filled before the handler is connected, so the start-up fill records nothing.
+            if (id[0] == '-')
+                fill_widget(widget, gui);
+            else
+                gui->option_widgets = g_slist_prepend(gui->option_widgets, widget);
+            if (kind == Kind::kToggle)
+                g_signal_connect(object, "toggled", G_CALLBACK(toggle_changed), gui);
+            else if (kind == Kind::kCombo)
+                g_signal_connect(object, "changed", G_CALLBACK(combo_changed), gui);
+            else
+                g_signal_connect(object, "value-changed", G_CALLBACK(adj_changed), gui);
+            break;
+        case Kind::kEntry:
+            bind_entry(GTK_ENTRY(object), id, gui);
+            break;
+        case Kind::kNone:
+            break;
+        }
+    }
+    g_slist_free(objects);
+}
+
+void set_toogle(GtkToggleButton* toggle, GuiState* gui) {
+    g_autofree gchar* name = widget_option_name(toggle, gui);
+    if (name == nullptr)
+        return;
+    gtk_toggle_button_set_active(toggle, toggle_active(stored_value(name, gui)));
+}
+
+void set_combo(GtkComboBox* combo, GuiState* gui) {
+    g_autofree gchar* name = widget_option_name(combo, gui);
+    if (name == nullptr)
+        return;
+    const char* value = stored_value(name, gui);
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    // An absent value, or one that no row shows, leaves the row as it is.
+    if (value == nullptr || model == nullptr || gtk_tree_model_get_n_columns(model) < 1 ||
+        !g_type_is_a(gtk_tree_model_get_column_type(model, 0), G_TYPE_STRING))
+        return;
+    GtkTreeIter iter;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
+         ok = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+        if (text != nullptr && strcmp(text, value) == 0) {
+            gtk_combo_box_set_active_iter(combo, &iter);
+            return;
+        }
+    }
+}
+
+void set_spin(GtkWidget* spin_or_scale, GuiState* gui) {
+    g_autofree gchar* name = widget_option_name(spin_or_scale, gui);
+    if (name == nullptr ||
+        g_object_class_find_property(G_OBJECT_GET_CLASS(spin_or_scale), "adjustment") == nullptr)
+        return;
+    GtkAdjustment* adjustment = nullptr;
+    g_object_get(spin_or_scale, "adjustment", &adjustment, nullptr);
+    if (adjustment == nullptr)
+        return;
+    // The adjustment keeps the value within its range.
+    gtk_adjustment_set_value(adjustment, number_from_value_text(stored_value(name, gui)));
+    g_object_unref(adjustment);
+}
+
+void refill_system_widgets(GuiState* gui) {
+    gui->loading_values = 1;
+    for (GSList* l = gui->option_widgets; l != nullptr; l = l->next)
+        fill_widget(GTK_WIDGET(l->data), gui);
+    gui->loading_values = 0;
+}
+
+gchar* add_to_list(GtkWidget* widget, GuiState* gui) {
+    gchar* name = widget_option_name(widget, gui);
+    if (name == nullptr)
+        return nullptr;
+    gchar* key = g_strdup(option_key(name));
+    if (gui->loading_values == 0)
+        g_hash_table_add(gui->changed_options, name); // the set owns the name now
+    else
+        g_free(name);
+    return key;
+}
+
+void toggle_changed(GtkToggleButton* toggle, GuiState* gui) {
+    gchar* key = add_to_list(GTK_WIDGET(toggle), gui);
+    store_value(key, g_strdup(toggle_value_text(gtk_toggle_button_get_active(toggle))), gui);
+}
+
+void combo_changed(GtkComboBox* combo, GuiState* gui) {
+    gchar* key = add_to_list(GTK_WIDGET(combo), gui);
+    gchar* text = nullptr;
+    GtkTreeIter iter;
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    if (model != nullptr && gtk_combo_box_get_active_iter(combo, &iter) &&
+        g_type_is_a(gtk_tree_model_get_column_type(model, 0), G_TYPE_STRING))
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+    store_value(key, text, gui);
+}
+
+void adj_changed(GtkWidget* spin_or_scale, GuiState* gui) {
+    gchar* key = add_to_list(spin_or_scale, gui);
+    double value = 0;
+    int digits = 0;
+    if (GTK_IS_SPIN_BUTTON(spin_or_scale)) {
+        value = gtk_spin_button_get_value(GTK_SPIN_BUTTON(spin_or_scale));
+        digits = int(gtk_spin_button_get_digits(GTK_SPIN_BUTTON(spin_or_scale)));
+    } else if (GTK_IS_RANGE(spin_or_scale)) {
+        value = gtk_range_get_value(GTK_RANGE(spin_or_scale));
+        if (GTK_IS_SCALE(spin_or_scale))
+            digits = gtk_scale_get_digits(GTK_SCALE(spin_or_scale));
+    }
+    store_value(key, number_value_text(value, digits), gui);
+}
+
+void entry_changed(GtkEntry* entry, GuiState* gui) {
+    gchar* key = add_to_list(GTK_WIDGET(entry), gui);
+    store_value(key, g_strdup(gtk_entry_get_text(entry)), gui);
+}

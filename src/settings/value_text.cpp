@@ -5,9 +5,13 @@
 #include <cstring>
 #include <vector>
 
-bool toggle_active(const char* value) { return value != nullptr && strcmp(value, "1") == 0; }
+bool toggle_active(const char* value) {
+    return value != nullptr && strcmp(value, "1") == 0;
+}
 
-const char* toggle_value_text(bool active) { return active ? "1" : "0"; }
+const char* toggle_value_text(bool active) {
+    return active ? "1" : "0";
+}
 
 gchar* number_value_text(double value, int digits) {
     if (std::isnan(value))

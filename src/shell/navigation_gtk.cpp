@@ -1,9 +1,133 @@
 #include "shell/navigation.h"
 
+#include <string>
+
+#include "settings/binding.h"
+#include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
-// Not written yet.
-void global_selected(GtkTreeSelection*, GuiState*) {}
-void system_selected(GtkTreeSelection*, GuiState*) {}
-void game_selected(GtkTreeSelection*, GuiState*) {}
-void select_rows(GuiState*) {}
+namespace {
+
+constexpr int kNesType = 4;
+constexpr int kNtscPage = 4;
+
+GtkWidget* main_widget(GuiState* gui, const char* id) {
+    GObject* object = gtk_builder_get_object(gui->main_builder, id);
+    return object != nullptr ? GTK_WIDGET(object) : nullptr;
+}
+
+// A system's pages are top-level objects of the system document: "-nes" and "nesinputbox".
+GtkWidget* system_page(GuiState* gui, const std::string& id) {
+    GObject* object = gtk_builder_get_object(gui->system_builder, id.c_str());
+    return object != nullptr && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
+}
+
+std::string input_page_id(const char* system_id) {
+    return std::string(system_id[0] != '\0' ? system_id + 1 : system_id) + "inputbox";
+}
+
+// The builder keeps its own reference on every page, so a removed page lives on to be
+// inserted again.
+void take_out(GtkWidget* page, GtkWidget* box) {
+    if (page != nullptr && box != nullptr && gtk_widget_get_parent(page) == box)
+        gtk_container_remove(GTK_CONTAINER(box), page);
+}
+
+void put_in(GtkWidget* page, GtkWidget* box) {
+    if (page == nullptr || box == nullptr)
+        return;
+    // A page can only be in one box; a stray parent would make the add fail.
+    if (GtkWidget* parent = gtk_widget_get_parent(page))
+        gtk_container_remove(GTK_CONTAINER(parent), page);
+    gtk_container_add(GTK_CONTAINER(box), page);
+}
+
+} // namespace
+
+void global_selected(GtkTreeSelection* selection, GuiState* gui) {
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_selection_get_selected(selection, &model, &iter))
+        return;
+    int page = 0;
+    gtk_tree_model_get(model, &iter, 1, &page, -1);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(gui->global_notebook), page);
+}
+
+void system_selected(GtkTreeSelection* selection, GuiState* gui) {
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_selection_get_selected(selection, &model, &iter))
+        return;
+    GtkWidget* embox = main_widget(gui, "embox");
+    GtkWidget* inputbox = main_widget(gui, "inputbox");
+
+    if (gui->system_id != nullptr) {
+        take_out(system_page(gui, input_page_id(gui->system_id)), inputbox);
+        take_out(system_page(gui, gui->system_id), embox);
+        replace_string(gui->system_id, nullptr);
+    }
+
+    replace_string(gui->system_name, nullptr);
+    int type = -1;
+    gtk_tree_model_get(model, &iter, 0, &gui->system_name, 1, &gui->system_id, 2, &type, -1);
+    gui->system_type = type;
+    if (gui->system_id == nullptr)
+        return;
+
+    refill_system_widgets(gui);
+
+    put_in(system_page(gui, gui->system_id), embox);
+    GtkWidget* input_page = system_page(gui, input_page_id(gui->system_id));
+    put_in(input_page, inputbox);
+    if (input_page != nullptr && inputbox != nullptr)
+        gtk_box_set_child_packing(GTK_BOX(inputbox), input_page, FALSE, FALSE, 0, GTK_PACK_START);
+
+    GtkNotebook* notebook = GTK_NOTEBOOK(gui->system_notebook);
+    gtk_notebook_set_current_page(notebook, 0);
+    if (GtkWidget* ntsc = gtk_notebook_get_nth_page(notebook, kNtscPage)) {
+        if (gui->system_type == kNesType)
+            gtk_widget_show(ntsc);
+        else
+            gtk_widget_hide(ntsc);
+    }
+}
+
+void game_selected(GtkTreeSelection* selection, GuiState* gui) {
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_selection_get_selected(selection, &model, &iter))
+        return;
+    replace_string(gui->rom_name, nullptr);
+    replace_string(gui->rom_path, nullptr);
+    gtk_tree_model_get(model, &iter, 0, &gui->rom_name, 1, &gui->rom_path, -1);
+    // File names come from the disk and need not be UTF-8; the status bar only takes UTF-8.
+    g_autofree gchar* shown = g_utf8_make_valid(gui->rom_name != nullptr ? gui->rom_name : "", -1);
+    g_autofree gchar* text = g_strconcat(" Выбранная игра: ", shown, nullptr);
+    GtkStatusbar* bar = GTK_STATUSBAR(gui->game_statusbar);
+    gtk_statusbar_pop(bar, 1);
+    gtk_statusbar_push(bar, 1, text);
+}
+
+void select_rows(GuiState* gui) {
+    GtkTreeIter iter;
+    GtkTreeView* systems = GTK_TREE_VIEW(gui->system_view);
+    GtkTreeModel* model = gtk_tree_view_get_model(systems);
+    if (model != nullptr && gtk_tree_model_get_iter_first(model, &iter))
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(systems), &iter);
+    if (gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(systems)) > 0)
+        gtk_widget_show(gui->system_notebook);
+    else
+        gtk_widget_hide(gui->system_notebook);
+
+    GtkTreeView* globals = GTK_TREE_VIEW(gui->global_view);
+    model = gtk_tree_view_get_model(globals);
+    if (model != nullptr && gtk_tree_model_get_iter_first(model, &iter))
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(globals), &iter);
+
+    if (GtkWidget* games_page = main_widget(gui, "vbox2")) {
+        GList* chain = g_list_append(nullptr, gui->game_view);
+        gtk_container_set_focus_chain(GTK_CONTAINER(games_page), chain);
+        g_list_free(chain);
+    }
+}

@@ -36,16 +36,16 @@ TEST(CommandLine, FilledSetKeepsItsOrderAndOneValuePerName) {
               "\"Иван Петров\" -filesys.path_sav \"/home/user/my saves\" -netplay.host \"\" "
               "-psx.dbg_level \"0\" \"/games/Some Game (E).nes\"");
     EXPECT_EQ(command_arguments(c),
-              (Args{"/opt/emu/mednafen", "-video.fs", "1", "-nes.xscale", "2.50",
-                    "-netplay.nick", "Иван Петров", "-filesys.path_sav", "/home/user/my saves",
-                    "-netplay.host", "", "-psx.dbg_level", "0", "/games/Some Game (E).nes"}));
+              (Args{"/opt/emu/mednafen", "-video.fs", "1", "-nes.xscale", "2.50", "-netplay.nick",
+                    "Иван Петров", "-filesys.path_sav", "/home/user/my saves", "-netplay.host", "",
+                    "-psx.dbg_level", "0", "/games/Some Game (E).nes"}));
 }
 
 TEST(CommandLine, ConnectOnlyWhenAskedAndNotStoppingInTheDebugger) {
     const struct {
         bool connect, autostep, passed;
-    } cases[] = {{false, false, false}, {true, false, true}, {false, true, false},
-                 {true, true, false}};
+    } cases[] = {
+        {false, false, false}, {true, false, true}, {false, true, false}, {true, true, false}};
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string("connect ") + (k.connect ? "on" : "off") + ", autostep " +
                      (k.autostep ? "on" : "off"));
@@ -82,8 +82,7 @@ TEST(CommandLine, SecretsAreMaskedInTheShownFormOnly) {
                          "\" -netplay.passwordx \"shown\" -netplay.nick \"top secret\" "
                          "-psx.dbg_level \"0\" -connect \"/games/Some Game (E).nes\"");
     EXPECT_EQ(std::string(kSecretMask).find_first_not_of('*'), std::string::npos);
-    EXPECT_NE(command_string(c, false).find("-netplay.password \"top secret\""),
-              std::string::npos);
+    EXPECT_NE(command_string(c, false).find("-netplay.password \"top secret\""), std::string::npos);
     EXPECT_NE(command_string(c, false).find("-netplay.gamekey \"k\"ey\""), std::string::npos);
     Args args = command_arguments(c);
     EXPECT_EQ(args[2], "top secret");

@@ -1,7 +1,7 @@
 #include "launch/emulator_output.h"
 
-#include <gtest/gtest.h>
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
@@ -14,13 +14,13 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrorCases[] = {
-    {"one\ntwo\nthree\n", "three"},         // three lines: the last one
-    {"one\ntwo\nthree", "two"},             // no final line feed: the next-to-last piece
-    {"only line\n", nullptr},               // a single line feed: two pieces
+    {"one\ntwo\nthree\n", "three"}, // three lines: the last one
+    {"one\ntwo\nthree", "two"},     // no final line feed: the next-to-last piece
+    {"only line\n", nullptr},       // a single line feed: two pieces
     {"no line feed", nullptr},
     {"", nullptr},
     {"\n", nullptr},
-    {"\n\n", ""},                           // three empty pieces: an empty line
+    {"\n\n", ""}, // three empty pieces: an empty line
     {"a\n\n", ""},
     {"Starting\r\nError: bad ROM\r\n", "Error: bad ROM"}, // a CR line end is not shown
     {"x\nОшибка чтения\n", "Ошибка чтения"},
@@ -39,7 +39,7 @@ TEST(EmulatorOutput, ErrorLineIsTheNextToLastPiece) {
 }
 
 class OutputFile : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gchar* dir = g_dir_make_tmp("rovena-output-XXXXXX", nullptr);
         dir_ = dir;
@@ -78,8 +78,8 @@ TEST_F(OutputFile, LargeFilesKeepTheirLastWholeLines) {
     } cases[] = {
         {30, "middle line\nlast line\n"}, // starts inside the long line
         {22, "middle line\nlast line\n"}, // starts right at a line
-        {21, "last line\n"},               // starts inside "middle line"
-        {5, ""},                           // inside the last line: nothing whole is left
+        {21, "last line\n"},              // starts inside "middle line"
+        {5, ""},                          // inside the last line: nothing whole is left
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -78,11 +78,11 @@ struct ParseCase {
 };
 
 const ParseCase kParseCases[] = {
-    {"1", 1},        {"0.75", 0.75}, {"-37", -37}, {"1.50", 1.5}, {" 2", 2},
-    {"3x", 3},       // the leading number counts
-    {"1,5", 1},      // a comma ends the number
-    {"abc", 0},      {"", 0},        {nullptr, 0}, // no number, or no value: 0
-    {"inf", 0},      {"-infinity", 0}, {"nan", 0}, // nothing a range could hold
+    {"1", 1},      {"0.75", 0.75},   {"-37", -37},
+    {"1.50", 1.5}, {" 2", 2},        {"3x", 3},    // the leading number counts
+    {"1,5", 1},                                    // a comma ends the number
+    {"abc", 0},    {"", 0},          {nullptr, 0}, // no number, or no value: 0
+    {"inf", 0},    {"-infinity", 0}, {"nan", 0},   // nothing a range could hold
     {"1e3", 1000},
 };
 
@@ -97,8 +97,8 @@ TEST(ValueText, ToggleIsActiveOnlyForExactlyOne) {
     const struct {
         const char* text;
         bool active;
-    } cases[] = {{"1", true}, {"0", false}, {"1 ", false}, {" 1", false}, {"true", false},
-                 {"01", false}, {"", false}, {nullptr, false}, {"1\r", false}};
+    } cases[] = {{"1", true},   {"0", false}, {"1 ", false},    {" 1", false}, {"true", false},
+                 {"01", false}, {"", false},  {nullptr, false}, {"1\r", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(absent)");
         EXPECT_EQ(toggle_active(c.text), c.active);
