@@ -56,7 +56,9 @@ void forget_editor(GuiState* gui) {
 
 // The tree view removes the editor: after a capture, or because the user clicked elsewhere,
 // pressed nothing and moved on, or the list was replaced. The editor is gone afterwards.
-void editor_removed(GtkCellEditable*, GuiState* gui) {
+void editor_removed(GtkCellEditable* editable, GuiState* gui) {
+    if (editable != gui->input_editable)
+        return; // an editor of an earlier capture
     if (!capture_state.handing_over) {
         // Nobody waits for a key any more; a joystick input already taken is still stored.
         g_mutex_lock(&capture_state.capture_lock);
