@@ -17,6 +17,10 @@ std::string header_of(App& app) {
 }
 
 TEST_F(InputDialogTest, CommandKeysShowTheStoredKeysWithTheirModifiers) {
+    // The command-key button's label begins with a Latin H, which decides the mode.
+    const char* label = gtk_button_get_label(GTK_BUTTON(app().main_widget("keyinputbutton")));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label[0], 'H');
     open_hotkeys();
     EXPECT_TRUE(gtk_widget_get_visible(dialog()));
     EXPECT_EQ(title_of(dialog()), "Hазначение клавиш");

@@ -58,18 +58,8 @@ class InputDialogTest : public testing::Test {
     void open_controller() { click(app_->main_widget("inputbutton")); }
     void open_hotkeys() {
         GtkWidget* button = app_->main_widget("keyinputbutton");
-        if (button) {
-            click(button);
-            return;
-        }
-        // The global settings page with its button may not be there yet: a button with the
-        // same label serves.
-        GtkWidget* stand_in = gtk_button_new_with_label("Hазначение клавиш");
-        g_object_ref_sink(stand_in);
-        g_signal_connect(stand_in, "clicked", G_CALLBACK(on_input_clicked), gui());
-        click(stand_in);
-        gtk_widget_destroy(stand_in);
-        g_object_unref(stand_in);
+        ASSERT_NE(button, nullptr);
+        click(button);
     }
     void close_by_button() {
         gtk_button_clicked(GTK_BUTTON(app_->system_widget("button4")));
