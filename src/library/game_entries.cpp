@@ -1,45 +1,46 @@
 #include "library/game_entries.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/folder_walk.h"
 
 namespace {
 
-struct Suffix {
-    const char* text;
-    size_t length;
+// An extension in the two case forms that are accepted; no other mix of cases is.
+struct Extension {
+    std::string_view lower;
+    std::string_view upper;
 };
 
-#define SUFFIXES(lower, upper) {lower, sizeof(lower) - 1}, {upper, sizeof(upper) - 1}
-// ROM and CD images, each in its lower- then upper-case form; ZIP archives are among them.
-const Suffix kRomSuffixes[] = {
-    SUFFIXES(".bin", ".BIN"), SUFFIXES(".ccd", ".CCD"), SUFFIXES(".com", ".COM"),
-    SUFFIXES(".cue", ".CUE"), SUFFIXES(".fds", ".FDS"), SUFFIXES(".fig", ".FIG"),
-    SUFFIXES(".gb", ".GB"),   SUFFIXES(".gba", ".GBA"), SUFFIXES(".gbc", ".GBC"),
-    SUFFIXES(".gen", ".GEN"), SUFFIXES(".gg", ".GG"),   SUFFIXES(".img", ".IMG"),
-    SUFFIXES(".iso", ".ISO"), SUFFIXES(".lnx", ".LNX"), SUFFIXES(".m3u", ".M3U"),
-    SUFFIXES(".md", ".MD"),   SUFFIXES(".mv", ".MV"),   SUFFIXES(".nes", ".NES"),
-    SUFFIXES(".ng", ".NG"),   SUFFIXES(".ngc", ".NGC"), SUFFIXES(".ngp", ".NGP"),
-    SUFFIXES(".npc", ".NPC"), SUFFIXES(".pce", ".PCE"), SUFFIXES(".sc", ".SC"),
-    SUFFIXES(".sf7", ".SF7"), SUFFIXES(".sfc", ".SFC"), SUFFIXES(".sg", ".SG"),
-    SUFFIXES(".smc", ".SMC"), SUFFIXES(".smd", ".SMD"), SUFFIXES(".sms", ".SMS"),
-    SUFFIXES(".spc", ".SPC"), SUFFIXES(".ssf", ".SSF"), SUFFIXES(".sub", ".SUB"),
-    SUFFIXES(".toc", ".TOC"), SUFFIXES(".vb", ".VB"),   SUFFIXES(".ws", ".WS"),
-    SUFFIXES(".wsc", ".WSC"), SUFFIXES(".zip", ".ZIP"),
+// ROM and CD images; ZIP archives are among them.
+constexpr Extension kRomExtensions[] = {
+    {".bin", ".BIN"}, {".ccd", ".CCD"}, {".com", ".COM"}, {".cue", ".CUE"}, {".fds", ".FDS"},
+    {".fig", ".FIG"}, {".gb", ".GB"},   {".gba", ".GBA"}, {".gbc", ".GBC"}, {".gen", ".GEN"},
+    {".gg", ".GG"},   {".img", ".IMG"}, {".iso", ".ISO"}, {".lnx", ".LNX"}, {".m3u", ".M3U"},
+    {".md", ".MD"},   {".mv", ".MV"},   {".nes", ".NES"}, {".ng", ".NG"},   {".ngc", ".NGC"},
+    {".ngp", ".NGP"}, {".npc", ".NPC"}, {".pce", ".PCE"}, {".sc", ".SC"},   {".sf7", ".SF7"},
+    {".sfc", ".SFC"}, {".sg", ".SG"},   {".smc", ".SMC"}, {".smd", ".SMD"}, {".sms", ".SMS"},
+    {".spc", ".SPC"}, {".ssf", ".SSF"}, {".sub", ".SUB"}, {".toc", ".TOC"}, {".vb", ".VB"},
+    {".ws", ".WS"},   {".wsc", ".WSC"}, {".zip", ".ZIP"},
 };
-const Suffix kZipSuffixes[] = {SUFFIXES(".zip", ".ZIP")};
-#undef SUFFIXES
+constexpr Extension kZipExtensions[] = {{".zip", ".ZIP"}};
 
-template <size_t N> bool ends_with_any(const char* name, size_t length, const Suffix (&table)[N]) {
-    for (const Suffix& suffix : table)
-        if (length >= suffix.length &&
-            memcmp(name + length - suffix.length, suffix.text, suffix.length) == 0)
+bool ends_with(std::string_view name, std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           memcmp(name.data() + name.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
+}
+
+template <size_t N> bool ends_with_any(std::string_view name, const Extension (&table)[N]) {
+    for (const Extension& extension : table)
+        if (ends_with(name, extension.lower) || ends_with(name, extension.upper))
             return true;
     return false;
 }
 
-bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool is_control(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 } // namespace
 
@@ -48,9 +49,9 @@ bool game_file_accepted(const char* name, size_t length, int filter_mode) {
     case kFilterAll:
         return true;
     case kFilterZip:
-        return ends_with_any(name, length, kZipSuffixes);
+        return ends_with_any({name, length}, kZipExtensions);
     case kFilterRom:
-        return ends_with_any(name, length, kRomSuffixes);
+        return ends_with_any({name, length}, kRomExtensions);
     default:
         return false;
     }
@@ -95,7 +96,9 @@ GSList* sort_game_entries(GSList* list, bool descending) {
     return g_slist_sort(list, descending ? ascend_sort : descend_sort);
 }
 
-size_t game_entry_name_length(const char* entry) { return strcspn(entry, G_DIR_SEPARATOR_S); }
+size_t game_entry_name_length(const char* entry) {
+    return strcspn(entry, G_DIR_SEPARATOR_S);
+}
 
 gchar* game_display_name(const char* name, size_t length) {
     bool has_control = false;

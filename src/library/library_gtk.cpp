@@ -17,7 +17,9 @@ void free_game_files(GuiState* gui) {
 }
 
 // The view must not follow the store row by row while it is cleared or refilled.
-void detach_game_store(GuiState* gui) { gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), nullptr); }
+void detach_game_store(GuiState* gui) {
+    gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), nullptr);
+}
 
 void attach_game_store(GuiState* gui) {
     // All rows are one line high: the view measures one row instead of every row.
@@ -36,8 +38,7 @@ void scan_files(const char* folder, GuiState* gui) {
 }
 
 void sort_items(GuiState* gui) {
-    bool descending =
-        gtk_tree_view_column_get_sort_order(gui->game_column) != GTK_SORT_ASCENDING;
+    bool descending = gtk_tree_view_column_get_sort_order(gui->game_column) != GTK_SORT_ASCENDING;
     gui->game_files = sort_game_entries(gui->game_files, descending);
 }
 
@@ -66,9 +67,9 @@ void scan_dir(const char* folder, GuiState* gui) {
 }
 
 void change_list(GuiState* gui) {
-    g_autofree gchar* count = g_strdup_printf(
-        " Игр в списке: %i",
-        gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui->game_store), nullptr));
+    g_autofree gchar* count =
+        g_strdup_printf(" Игр в списке: %i",
+                        gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui->game_store), nullptr));
     gtk_statusbar_pop(GTK_STATUSBAR(gui->count_statusbar), kStatusContext);
     gtk_statusbar_pop(GTK_STATUSBAR(gui->game_statusbar), kStatusContext);
     gtk_statusbar_push(GTK_STATUSBAR(gui->count_statusbar), kStatusContext, count);
@@ -150,9 +151,13 @@ void on_radiomenucue_activate(GtkMenuItem*, GuiState* gui) {
     set_filter(gui, kFilterRom, " Игры (образы ROM и CD)");
 }
 
-void on_normalmenu_activate(GtkMenuItem*, GuiState* gui) { set_view_mode(gui, 0); }
+void on_normalmenu_activate(GtkMenuItem*, GuiState* gui) {
+    set_view_mode(gui, 0);
+}
 
-void on_recursivemenu_activate(GtkMenuItem*, GuiState* gui) { set_view_mode(gui, 1); }
+void on_recursivemenu_activate(GtkMenuItem*, GuiState* gui) {
+    set_view_mode(gui, 1);
+}
 
 void open_folder(GtkWidget*, GuiState* gui) {
     GtkWidget* chooser = gtk_file_chooser_dialog_new(
@@ -178,6 +183,8 @@ void remove_folder(GtkWidget*, GuiState* gui) {
     detach_game_store(gui);
     gtk_list_store_clear(gui->game_store);
     attach_game_store(gui);
+    // Detaching the model turned the arrow off; the header keeps showing the direction.
+    gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
     free_game_files(gui);
     show_status(gui->count_statusbar, " Игр в списке: 0 ");
     show_status(gui->game_statusbar, kNoGameSelected);

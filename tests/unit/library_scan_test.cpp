@@ -15,7 +15,7 @@
 namespace {
 
 class Tree {
-public:
+  public:
     Tree() {
         gchar* dir = g_dir_make_tmp("rovena-scan-XXXXXX", nullptr);
         root_ = dir;
@@ -45,7 +45,7 @@ public:
         ASSERT_EQ(symlink(target.c_str(), path(relative).c_str()), 0) << relative;
     }
 
-private:
+  private:
     void folder_of(const std::string& relative) {
         g_autofree gchar* parent = g_path_get_dirname(path(relative).c_str());
         g_mkdir_with_parents(parent, 0700);
@@ -127,11 +127,10 @@ TEST(GameFilter, SuffixRules) {
 }
 
 TEST(GameFilter, EveryRomExtensionInBothCasesAndNoMixedCase) {
-    const char* extensions[] = {"bin", "ccd", "com", "cue", "fds", "fig", "gb",  "gba",
-                                "gbc", "gen", "gg",  "img", "iso", "lnx", "m3u", "md",
-                                "mv",  "nes", "ng",  "ngc", "ngp", "npc", "pce", "sc",
-                                "sf7", "sfc", "sg",  "smc", "smd", "sms", "spc", "ssf",
-                                "sub", "toc", "vb",  "ws",  "wsc", "zip"};
+    const char* extensions[] = {
+        "bin", "ccd", "com", "cue", "fds", "fig", "gb",  "gba", "gbc", "gen", "gg",  "img", "iso",
+        "lnx", "m3u", "md",  "mv",  "nes", "ng",  "ngc", "ngp", "npc", "pce", "sc",  "sf7", "sfc",
+        "sg",  "smc", "smd", "sms", "spc", "ssf", "sub", "toc", "vb",  "ws",  "wsc", "zip"};
     ASSERT_EQ(sizeof(extensions) / sizeof(*extensions), 38u);
     for (const char* extension : extensions) {
         std::string lower = std::string("game.") + extension;
@@ -143,8 +142,7 @@ TEST(GameFilter, EveryRomExtensionInBothCasesAndNoMixedCase) {
         EXPECT_TRUE(game_file_accepted(lower.c_str(), lower.size(), kFilterRom));
         EXPECT_TRUE(game_file_accepted(upper.c_str(), upper.size(), kFilterRom));
         EXPECT_FALSE(game_file_accepted(mixed.c_str(), mixed.size(), kFilterRom));
-        EXPECT_EQ(game_file_accepted(lower.c_str(), lower.size(), kFilterZip),
-                  lower == "game.zip");
+        EXPECT_EQ(game_file_accepted(lower.c_str(), lower.size(), kFilterZip), lower == "game.zip");
     }
 }
 
@@ -162,10 +160,10 @@ TEST(GameEntries, ByteOrderBothWays) {
     // Upper case before lower case; a longer name whose next byte is below the separator ('.'
     // 0x2E, '-' 0x2D) sorts before the shorter name; equal names go by their full paths.
     const std::vector<std::string> ascending = {
-        "Zork.nes/r/Zork.nes",       "adventure.nes/r/adventure.nes",
-        "game-2.nes/r/game-2.nes",   "game.nes.bak/r/game.nes.bak",
-        "game.nes/r/A/game.nes",     "game.nes/r/B/game.nes",
-        "game.nes0/r/game.nes0",     "\xc3\xa9t\xc3\xa9.nes/r/\xc3\xa9t\xc3\xa9.nes",
+        "Zork.nes/r/Zork.nes",     "adventure.nes/r/adventure.nes",
+        "game-2.nes/r/game-2.nes", "game.nes.bak/r/game.nes.bak",
+        "game.nes/r/A/game.nes",   "game.nes/r/B/game.nes",
+        "game.nes0/r/game.nes0",   "\xc3\xa9t\xc3\xa9.nes/r/\xc3\xa9t\xc3\xa9.nes",
     };
     std::vector<std::string> shuffled = {ascending[5], ascending[1], ascending[7], ascending[3],
                                          ascending[0], ascending[6], ascending[2], ascending[4]};
@@ -187,15 +185,16 @@ TEST(GameEntries, ByteOrderBothWays) {
 
 TEST(GameScan, FiltersOneFolderAndNeverListsFolders) {
     Tree tree;
-    for (const char* name : {"a.zip", "B.ZIP", "c.Zip", "d.nes", "b.GB", "c.Gb", "a.txt",
-                             "readme", ".hidden"})
+    for (const char* name :
+         {"a.zip", "B.ZIP", "c.Zip", "d.nes", "b.GB", "c.Gb", "a.txt", "readme", ".hidden"})
         tree.file(name);
     tree.folder("snes.zip");
     tree.file("snes.zip/inner.sfc");
     EXPECT_EQ(names(scan(tree.root(), 0, kFilterAll)),
               (std::vector<std::string>{".hidden", "B.ZIP", "a.txt", "a.zip", "b.GB", "c.Gb",
                                         "c.Zip", "d.nes", "readme"}));
-    EXPECT_EQ(names(scan(tree.root(), 0, kFilterZip)), (std::vector<std::string>{"B.ZIP", "a.zip"}));
+    EXPECT_EQ(names(scan(tree.root(), 0, kFilterZip)),
+              (std::vector<std::string>{"B.ZIP", "a.zip"}));
     EXPECT_EQ(names(scan(tree.root(), 0, kFilterRom)),
               (std::vector<std::string>{"B.ZIP", "a.zip", "b.GB", "d.nes"}));
     // Recursive: the folder named like an archive is walked into, never listed.
@@ -231,9 +230,9 @@ TEST(GameScan, LinksLoopsAndThingsThatCannotBeRead) {
     Tree tree;
     tree.file("roms/a.nes");
     tree.file("roms/sub/b.nes");
-    tree.link(tree.path("roms"), "roms/sub/back");  // loop to the top
-    tree.link("..", "roms/sub/up");                 // loop to the parent
-    tree.link("self", "roms/self");                 // a link to itself
+    tree.link(tree.path("roms"), "roms/sub/back"); // loop to the top
+    tree.link("..", "roms/sub/up");                // loop to the parent
+    tree.link("self", "roms/self");                // a link to itself
     tree.link(tree.path("missing"), "roms/dangling.nes");
     tree.link(tree.path("other"), "roms/to_other"); // a folder outside, followed
     tree.file("other/c.nes");
@@ -283,9 +282,9 @@ TEST(FolderWalk, EntryKindWithAndWithoutTheDirectoryType) {
         EntryKind kind;
     };
     const Case cases[] = {
-        {"file", DT_REG, EntryKind::file},         {"folder", DT_DIR, EntryKind::folder},
-        {"to_folder", DT_LNK, EntryKind::folder},  {"to_file", DT_LNK, EntryKind::file},
-        {"dangling", DT_LNK, EntryKind::other},    {"pipe", DT_FIFO, EntryKind::other},
+        {"file", DT_REG, EntryKind::file},        {"folder", DT_DIR, EntryKind::folder},
+        {"to_folder", DT_LNK, EntryKind::folder}, {"to_file", DT_LNK, EntryKind::file},
+        {"dangling", DT_LNK, EntryKind::other},   {"pipe", DT_FIFO, EntryKind::other},
         {"gone", DT_UNKNOWN, EntryKind::other},
     };
     int fd = open(tree.root().c_str(), O_RDONLY | O_DIRECTORY);

@@ -1,0 +1,219 @@
+// The game list on a large library: 100,000 files in 1,000 folders with mixed extensions.
+// Measures, in one run, the refill of the list (recursive scan, ROM filter) until the main loop
+// is idle with the first game selected, and the reversal by the column header, each against
+// `find TREE -type f | LC_ALL=C sort` on the same tree; and the resident memory the listed
+// entries take above an empty list. Run under a display: xvfb-run -a build/bench/library_bench
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "library/library.h"
+#include "shell/gui_state.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int kFolders = 1000;
+constexpr int kFilesPerFolder = 100;
+constexpr int kRounds = 5;
+
+const char* const kExtensions[] = {".nes", ".zip", ".ZIP", ".sfc", ".gb",  ".GBA", ".cue",
+                                   ".bin", ".iso", ".md",  ".txt", ".jpg", ".Nes", ".sav",
+                                   ".pce", ".smc", ".7z",  ".ws",  ".nfo", ""};
+
+double now() {
+    return g_get_monotonic_time() / 1e6;
+}
+
+// A name that does not come out of the generator in sorted order.
+std::string game_name(unsigned n) {
+    unsigned h = n * 2654435761u;
+    static const char* const words[] = {"Super", "Mega",   "Final", "Dragon", "Star",   "Ninja",
+                                        "Quest", "Racing", "World", "Legend", "Tetris", "Kart"};
+    char text[96];
+    snprintf(text, sizeof text, "%s %s %s (%u)%s", words[h % 12], words[(h >> 8) % 12],
+             words[(h >> 16) % 12], n,
+             kExtensions[(h >> 4) % (sizeof kExtensions / sizeof *kExtensions)]);
+    return text;
+}
+
+bool make_tree(const std::string& root) {
+    for (int f = 0; f < kFolders; ++f) {
+        // Ten top folders, each with a hundred below it, some one level deeper still.
+        char folder[256];
+        if (f % 3 == 0)
+            snprintf(folder, sizeof folder, "%s/System %02d/Collection %03d/Disc", root.c_str(),
+                     f % 10, f);
+        else
+            snprintf(folder, sizeof folder, "%s/System %02d/Collection %03d", root.c_str(), f % 10,
+                     f);
+        if (g_mkdir_with_parents(folder, 0755) != 0)
+            return false;
+        for (int i = 0; i < kFilesPerFolder; ++i) {
+            std::string path = std::string(folder) + "/" + game_name(f * kFilesPerFolder + i);
+            int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+            if (fd < 0)
+                return false;
+            close(fd);
+        }
+    }
+    return true;
+}
+
+long resident_kb() {
+    long pages = 0, resident = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0;
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    fclose(f);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Runs the main loop until nothing is pending and an idle handler of the lowest usual priority
+// has run: the view has been laid out and drawn.
+void run_until_idle() {
+    for (;;) {
+        bool idle = false;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer flag) -> gboolean {
+                *static_cast<bool*>(flag) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &idle, nullptr);
+        while (!idle)
+            gtk_main_iteration_do(TRUE);
+        gdk_display_sync(gdk_display_get_default());
+        if (!gtk_events_pending())
+            return;
+    }
+}
+
+bool first_row_selected(GuiState* gui) {
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view));
+    if (!gtk_tree_selection_get_selected(selection, &model, &iter))
+        return false;
+    GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+    bool first = gtk_tree_path_get_indices(path)[0] == 0;
+    gtk_tree_path_free(path);
+    return first;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double time_find(const std::string& tree) {
+    std::string command = "find '" + tree + "' -type f | LC_ALL=C sort > /dev/null";
+    double start = now();
+    if (system(command.c_str()) != 0)
+        fprintf(stderr, "find failed\n");
+    return now() - start;
+}
+
+void activate(GuiState* gui, const char* id) {
+    gtk_menu_item_activate(GTK_MENU_ITEM(gtk_builder_get_object(gui->main_builder, id)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    g_autofree gchar* work = g_dir_make_tmp("rovena-bench-XXXXXX", nullptr);
+    std::string root = work;
+    std::string tree = root + "/library";
+    std::string emu = root + "/emu";
+    g_mkdir_with_parents(emu.c_str(), 0700);
+    g_mkdir_with_parents((root + "/config").c_str(), 0700);
+    if (symlink(STANDIN_DIR "/mednafen", (emu + "/mednafen").c_str()) != 0)
+        return 2;
+    const char* path = g_getenv("PATH");
+    g_setenv("PATH", (emu + ":" + (path ? path : "")).c_str(), TRUE);
+    g_setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), TRUE);
+    g_setenv("XDG_DATA_HOME", (root + "/config").c_str(), TRUE);
+    if (chdir(root.c_str()) != 0)
+        return 2;
+
+    printf("Generating %d files in %d folders under %s ...\n", kFolders * kFilesPerFolder, kFolders,
+           tree.c_str());
+    fflush(stdout);
+    if (!make_tree(tree)) {
+        fprintf(stderr, "could not create the tree\n");
+        return 2;
+    }
+    g_mkdir_with_parents((root + "/empty").c_str(), 0700);
+
+    GuiState gui;
+    if (start_up(&gui, &argc, &argv, embedded_documents()) != 0)
+        return 2;
+    present_main_window(&gui);
+    run_until_idle();
+
+    activate(&gui, "recursivemenu");
+    activate(&gui, "radiomenucue");
+    add_combo(GTK_COMBO_BOX(gui.folder_combo), (root + "/empty").c_str());
+    run_until_idle();
+    long empty_kb = resident_kb();
+
+    time_find(tree); // warms the caches for both sides alike
+    add_combo(GTK_COMBO_BOX(gui.folder_combo), tree.c_str());
+    run_until_idle();
+    int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui.game_store), nullptr);
+
+    std::vector<double> finds, refills, reversals;
+    bool selected = true;
+    for (int round = 0; round < kRounds; ++round) {
+        finds.push_back(time_find(tree));
+        double start = now();
+        fill_list(nullptr, &gui);
+        run_until_idle();
+        refills.push_back(now() - start);
+        selected = selected && first_row_selected(&gui);
+        start = now();
+        header_clicked(gui.game_column, &gui);
+        run_until_idle();
+        reversals.push_back(now() - start);
+    }
+    // Leave the direction as it was: an even number of reversals.
+    if (kRounds % 2 != 0)
+        header_clicked(gui.game_column, &gui);
+
+    // Every file listed, for the memory the 100,000 entries take.
+    activate(&gui, "radiomenuall");
+    run_until_idle();
+    long full_kb = resident_kb();
+    int all_rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui.game_store), nullptr);
+
+    double find_s = median(finds), refill_s = median(refills), reverse_s = median(reversals);
+    double memory_mb = (full_kb - empty_kb) / 1024.0;
+    bool ok = refill_s <= 2.5 * find_s && reverse_s <= 1.5 * find_s && memory_mb <= 60 &&
+              selected && all_rows == kFolders * kFilesPerFolder;
+    printf("rows listed (ROM filter, recursive): %d of %d files\n", rows,
+           kFolders * kFilesPerFolder);
+    printf("find | sort:     %.3f s (median of %d)\n", find_s, kRounds);
+    printf("refill to idle:  %.3f s  ratio %.2f  (target <= 2.50)%s\n", refill_s, refill_s / find_s,
+           selected ? "" : "  FIRST GAME NOT SELECTED");
+    printf("header reversal: %.3f s  ratio %.2f  (target <= 1.50)\n", reverse_s,
+           reverse_s / find_s);
+    printf("resident memory: %.1f MB for %d listed entries above an empty list  (target <= 60)\n",
+           memory_mb, all_rows);
+    printf("%s\n", ok ? "all targets met" : "TARGETS MISSED");
+    fflush(stdout);
+
+    gtk_widget_destroy(gui.main_window);
+    release_state(&gui);
+    std::string cleanup = "rm -rf '" + root + "'";
+    if (system(cleanup.c_str()) != 0)
+        fprintf(stderr, "could not remove %s\n", root.c_str());
+    return ok ? 0 : 1;
+}
