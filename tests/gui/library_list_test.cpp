@@ -106,10 +106,11 @@ class GameList : public testing::Test {
     bool press(guint key, const std::function<bool()>& done) {
         return gtk_test_widget_send_key(gui()->game_view, key, GDK_SHIFT_MASK) && run_until(done);
     }
-    // What game_selected would have set for the highlighted row.
-    void pretend_selected(const char* name, const std::string& path) {
-        replace_string(gui()->rom_name, g_strdup(name));
-        replace_string(gui()->rom_path, g_strdup(path.c_str()));
+    void select(int row) {
+        GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+        gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)),
+                                       path);
+        gtk_tree_path_free(path);
     }
 
     std::unique_ptr<Sandbox> box_;
@@ -132,6 +133,8 @@ TEST_F(GameList, AddingAFolderShowsItsGamesSortedWithTheFirstSelected) {
         (Rows{{"Zork.nes", "roms/Zork.nes"}, {"a.nes", "roms/a.nes"}, {"b.nes", "roms/b.nes"}}));
     EXPECT_EQ(count_text(), " Игр в списке: 3");
     EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(game_text(), " Выбранная игра: Zork.nes");
+    EXPECT_STREQ(gui()->rom_path, folder("roms/Zork.nes").c_str());
     EXPECT_STREQ(gui()->rom_dir, folder("roms").c_str());
     EXPECT_EQ(gtk_combo_box_get_active(folders()), 0);
     EXPECT_EQ(folder_rows(), 1);
@@ -293,8 +296,8 @@ TEST_F(GameList, HeaderReversesWithoutLosingTheChosenGame) {
     files("roms", {"b.nes", "a.nes", "c.nes"});
     app_.show();
     add_combo(folders(), folder("roms").c_str());
-    pretend_selected("a.nes", folder("roms/a.nes"));
-    const std::string chosen_text = game_text();
+    select(1);
+    ASSERT_EQ(game_text(), " Выбранная игра: b.nes");
 
     click_header();
     EXPECT_EQ(names(), (std::vector<std::string>{"c.nes", "b.nes", "a.nes"}));
@@ -302,9 +305,9 @@ TEST_F(GameList, HeaderReversesWithoutLosingTheChosenGame) {
     EXPECT_TRUE(gtk_tree_view_column_get_sort_indicator(gui()->game_column));
     EXPECT_EQ(count_text(), " Игр в списке: 3");
     EXPECT_EQ(selected(), -1);
-    EXPECT_STREQ(gui()->rom_path, folder("roms/a.nes").c_str());
-    EXPECT_STREQ(gui()->rom_name, "a.nes");
-    EXPECT_EQ(game_text(), chosen_text);
+    EXPECT_STREQ(gui()->rom_path, folder("roms/b.nes").c_str());
+    EXPECT_STREQ(gui()->rom_name, "b.nes");
+    EXPECT_EQ(game_text(), " Выбранная игра: b.nes");
     EXPECT_EQ(gtk_tree_view_get_model(GTK_TREE_VIEW(gui()->game_view)),
               GTK_TREE_MODEL(gui()->game_store));
 
@@ -323,8 +326,8 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
     app_.show();
     add_combo(folders(), folder("one").c_str());
     add_combo(folders(), folder("two").c_str());
-    pretend_selected("y.nes", folder("two/y.nes"));
     ASSERT_EQ(count_text(), " Игр в списке: 2");
+    ASSERT_STREQ(gui()->rom_path, folder("two/y.nes").c_str());
 
     gtk_button_clicked(GTK_BUTTON(app_.main_widget("button22")));
     EXPECT_EQ(folder_rows(), 1);
@@ -364,12 +367,24 @@ TEST_F(GameList, NamesThatAreNotTextAreShownReadablyAndKeepTheirPath) {
     flush_events();
     for (const auto& row : rows())
         EXPECT_TRUE(g_file_test(folder(row.second).c_str(), G_FILE_TEST_IS_REGULAR)) << row.second;
+
+    // A double click launches the real file.
+    select(0);
+    EXPECT_EQ(game_text(), " Выбранная игра: bad\xef\xbf\xbd.nes");
+    GtkTreePath* first = gtk_tree_path_new_from_indices(0, -1);
+    gtk_tree_view_row_activated(GTK_TREE_VIEW(gui()->game_view), first, gui()->game_column);
+    gtk_tree_path_free(first);
+    ASSERT_TRUE(run_until([&] { return box_->emulator_runs() == 1 && gui()->executing == 0; }));
+    ASSERT_FALSE(box_->last_arguments().empty());
+    EXPECT_EQ(box_->last_arguments().back(), folder("roms/bad\xff.nes"));
 }
 
 TEST_F(GameList, HostsAreAddedAsTheyAreAndRemovedWhenPicked) {
     GtkComboBox* hosts = GTK_COMBO_BOX(gui()->host_combo);
     GtkEntry* entry = GTK_ENTRY(app_.main_widget("-netplay.host"));
     GtkTreeModel* store = gtk_combo_box_get_model(hosts);
+    GtkButton* add = GTK_BUTTON(app_.main_widget("button30"));
+    GtkButton* remove = GTK_BUTTON(app_.main_widget("button31"));
     auto host_rows = [store] {
         std::vector<std::string> out;
         GtkTreeIter iter;
@@ -384,29 +399,29 @@ TEST_F(GameList, HostsAreAddedAsTheyAreAndRemovedWhenPicked) {
     };
 
     gtk_entry_set_text(entry, "");
-    add_host(nullptr, gui());
+    gtk_button_clicked(add);
     EXPECT_EQ(host_rows(), (std::vector<std::string>{""}));
     gtk_entry_set_text(entry, "host.example");
-    add_host(nullptr, gui());
-    add_host(nullptr, gui()); // the same text again
+    gtk_button_clicked(add);
+    gtk_button_clicked(add); // the same text again
     EXPECT_EQ(host_rows(), (std::vector<std::string>{"host.example", "host.example", ""}));
     EXPECT_EQ(gtk_combo_box_get_active(hosts), 0);
     EXPECT_STREQ(gtk_entry_get_text(entry), "host.example");
 
-    remove_host(nullptr, gui());
+    gtk_button_clicked(remove);
     EXPECT_EQ(host_rows(), (std::vector<std::string>{"host.example", ""}));
     EXPECT_EQ(gtk_combo_box_get_active(hosts), -1);
     EXPECT_STREQ(gtk_entry_get_text(entry), "host.example");
-    remove_host(nullptr, gui()); // nothing picked
+    gtk_button_clicked(remove); // nothing picked
     EXPECT_EQ(host_rows().size(), 2u);
 
     gtk_combo_box_set_active(hosts, 1);
     EXPECT_STREQ(gtk_entry_get_text(entry), "");
     gtk_entry_set_text(entry, "typed"); // editing forgets the picked row
-    remove_host(nullptr, gui());
+    gtk_button_clicked(remove);
     EXPECT_EQ(host_rows().size(), 2u);
     gtk_combo_box_set_active(hosts, 1);
-    remove_host(nullptr, gui());
+    gtk_button_clicked(remove);
     EXPECT_EQ(host_rows(), (std::vector<std::string>{"host.example"}));
 }
 
