@@ -56,8 +56,8 @@ bool write_file_atomically(const char* path, const char* data, gsize length, int
     if (fd < 0)
         return fail_with_errno(error, "cannot create", temp, errno);
     // mkstemp's mode is filtered by the umask; the file holds secrets, so set it exactly.
-    bool ok = fchmod(fd, static_cast<mode_t>(mode)) == 0 && write_all(fd, data, length) &&
-              fsync(fd) == 0;
+    bool ok =
+        fchmod(fd, static_cast<mode_t>(mode)) == 0 && write_all(fd, data, length) && fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;

@@ -16,9 +16,13 @@ const char kComments[] = "Оболочка (GUI) для эмулятора Medna
 
 } // namespace
 
-void on_preferences_activate(GtkMenuItem*, GuiState* gui) { gtk_widget_show(gui->prefs_dialog); }
+void on_preferences_activate(GtkMenuItem*, GuiState* gui) {
+    gtk_widget_show(gui->prefs_dialog);
+}
 
-void cancel_prefs(GtkButton*, GuiState* gui) { gtk_widget_hide(gui->prefs_dialog); }
+void cancel_prefs(GtkButton*, GuiState* gui) {
+    gtk_widget_hide(gui->prefs_dialog);
+}
 
 gboolean close_prefs(GtkWidget* widget, GdkEvent*, GuiState*) {
     // Hidden, not destroyed: the same dialog serves again.
@@ -45,9 +49,15 @@ void on_showtooltips_toggled(GtkToggleButton* button, GuiState* gui) {
     display_tooltips(gui->settings_builder, on);
 }
 
-void on_rbnothing_activate(GtkButton*, GuiState* gui) { gui->launch_action = 0; }
-void on_rbminimize_activate(GtkButton*, GuiState* gui) { gui->launch_action = 1; }
-void on_rbhide_activate(GtkButton*, GuiState* gui) { gui->launch_action = 2; }
+void on_rbnothing_activate(GtkButton*, GuiState* gui) {
+    gui->launch_action = 0;
+}
+void on_rbminimize_activate(GtkButton*, GuiState* gui) {
+    gui->launch_action = 1;
+}
+void on_rbhide_activate(GtkButton*, GuiState* gui) {
+    gui->launch_action = 2;
+}
 
 void on_cell_toggled(GtkCellRendererToggle*, gchar* path, GuiState* gui) {
     GtkTreeModel* choices = gtk_tree_view_get_model(
@@ -56,7 +66,8 @@ void on_cell_toggled(GtkCellRendererToggle*, gchar* path, GuiState* gui) {
     // Checked by hand: GTK warns about path texts that name no row.
     std::optional<int> row = parse_list_row(path);
     GtkTreeIter choice;
-    if (!row || !gtk_tree_model_iter_nth_child(choices, &choice, nullptr, *row))
+    if (!GTK_IS_LIST_STORE(choices) || !GTK_IS_LIST_STORE(systems) || !row ||
+        !gtk_tree_model_iter_nth_child(choices, &choice, nullptr, *row))
         return;
 
     gboolean shown = FALSE;
@@ -81,7 +92,8 @@ void on_cell_toggled(GtkCellRendererToggle*, gchar* path, GuiState* gui) {
     GtkTreeIter first;
     if (gtk_tree_model_get_iter_first(listed, &first)) {
         gtk_tree_selection_select_iter(selection, &first);
-        gtk_tree_model_filter_refilter(GTK_TREE_MODEL_FILTER(listed));
+        if (GTK_IS_TREE_MODEL_FILTER(listed))
+            gtk_tree_model_filter_refilter(GTK_TREE_MODEL_FILTER(listed));
     }
     if (gtk_tree_selection_count_selected_rows(selection) > 0)
         gtk_widget_show(gui->system_notebook);

@@ -95,7 +95,8 @@ void save_systems_showed(GKeyFile* prefs, GuiState* gui) {
         GtkTreeModel* model = GTK_TREE_MODEL(store);
         GtkTreeIter iter;
         for (bool more = gtk_tree_model_get_iter_first(model, &iter);
-             more && shown.size() < kPrefsSystemCount; more = gtk_tree_model_iter_next(model, &iter)) {
+             more && shown.size() < kPrefsSystemCount;
+             more = gtk_tree_model_iter_next(model, &iter)) {
             gboolean value = FALSE;
             gtk_tree_model_get(model, &iter, 3, &value, -1);
             shown.push_back(value != FALSE);

@@ -121,7 +121,9 @@ bool is_storable_key(const char* name) {
     return strpbrk(name, "=[]\n\r") == nullptr;
 }
 
-int restorable_index(int index, int rows) { return index >= 0 && index < rows ? index : -1; }
+int restorable_index(int index, int rows) {
+    return index >= 0 && index < rows ? index : -1;
+}
 
 int restorable_size(int value) {
     // X11 window sizes are 16-bit; a larger one would be cut to some other size, or to 0.

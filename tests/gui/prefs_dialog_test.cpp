@@ -13,7 +13,7 @@ namespace {
 using namespace prefs_test;
 
 class PrefsDialog : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         box_.prepare_emulator_files();
         app_ = std::make_unique<App>();
@@ -60,7 +60,8 @@ TEST_F(PrefsDialog, OpensFromTheMenuAndCloseOnlyHidesIt) {
     activate("Preferences");
     ASSERT_TRUE(run_until([&] { return gtk_widget_get_mapped(window); }));
     EXPECT_EQ(window, app_->settings_widget("dialog1"));
-    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app_->settings_widget("remembersize"))));
+    EXPECT_FALSE(
+        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app_->settings_widget("remembersize"))));
     g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
     gtk_widget_hide(window);
 }
@@ -125,14 +126,15 @@ TEST_F(PrefsDialog, LaunchActionFollowsTheClickedRadioButton) {
     const struct {
         const char* button;
         int action;
-    } clicks[] = {{"rbhide", 2}, {"rbhide", 2}, {"rbminimize", 1}, {"rbnothing", 0},
+    } clicks[] = {{"rbhide", 2},    {"rbhide", 2},     {"rbminimize", 1}, {"rbnothing", 0},
                   {"rbnothing", 0}, {"rbminimize", 1}, {"rbhide", 2}};
     EXPECT_EQ(gui()->launch_action, 0);
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.button);
         gtk_button_clicked(GTK_BUTTON(app_->settings_widget(c.button)));
         EXPECT_EQ(gui()->launch_action, c.action);
-        EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app_->settings_widget(c.button))));
+        EXPECT_TRUE(
+            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app_->settings_widget(c.button))));
     }
 }
 

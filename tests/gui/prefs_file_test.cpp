@@ -63,8 +63,10 @@ TEST(PrefsFile, FirstRunKeepsEveryDefaultAndWritesTheSmallestFile) {
     EXPECT_EQ(gui->launch_action, 0);
     EXPECT_EQ(gtk_tree_view_column_get_sort_order(gui->game_column), GTK_SORT_ASCENDING);
     EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(gui->folder_combo)), -1);
-    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app.settings_widget("showtooltips"))));
-    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app.settings_widget("remembersize"))));
+    EXPECT_TRUE(
+        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app.settings_widget("showtooltips"))));
+    EXPECT_TRUE(
+        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app.settings_widget("remembersize"))));
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app.settings_widget("rbnothing"))));
     EXPECT_EQ(systems_shown(app), std::vector<bool>(17, true));
     EXPECT_EQ(systems_ticked(app), std::vector<bool>(17, true));
@@ -73,16 +75,17 @@ TEST(PrefsFile, FirstRunKeepsEveryDefaultAndWritesTheSmallestFile) {
     // Not remembering the size: no Width or Height; A to Z: no Reverse Sort.
     gtk_button_clicked(GTK_BUTTON(app.settings_widget("remembersize")));
     app.quit();
-    EXPECT_EQ(read_path(box.prefs_file()), header(box) + "Folders=\n"
-                                                         "Last Folder=-1\n"
-                                                         "Hosts=\n"
-                                                         "Tooltips=true\n"
-                                                         "Connect=false\n"
-                                                         "RememberSize=false\n"
-                                                         "Filter=0\n"
-                                                         "View Mode=0\n"
-                                                         "ActionLaunch=0\n" +
-                                                         kTrue17 + "\n");
+    EXPECT_EQ(read_path(box.prefs_file()), header(box) +
+                                               "Folders=\n"
+                                               "Last Folder=-1\n"
+                                               "Hosts=\n"
+                                               "Tooltips=true\n"
+                                               "Connect=false\n"
+                                               "RememberSize=false\n"
+                                               "Filter=0\n"
+                                               "View Mode=0\n"
+                                               "ActionLaunch=0\n" +
+                                               kTrue17 + "\n");
     EXPECT_EQ(mode_of(box.prefs_file()), 0600);
     EXPECT_EQ(mode_of(Sandbox::config_dir() + "/rovena"), 0700);
 }
@@ -153,7 +156,8 @@ TEST(PrefsFile, EverythingComesBackAsItWasLeft) {
         gtk_menu_item_activate(GTK_MENU_ITEM(app.main_widget("radiomenuzip")));
         gtk_menu_item_activate(GTK_MENU_ITEM(app.main_widget("recursivemenu")));
         gtk_tree_view_column_clicked(app.gui()->game_column);
-        ASSERT_EQ(game_names(app), (std::vector<std::string>{"Gamma.zip", "Carol.zip", "Beta.zip"}));
+        ASSERT_EQ(game_names(app),
+                  (std::vector<std::string>{"Gamma.zip", "Carol.zip", "Beta.zip"}));
         add_host_text(app, "host.one");
         add_host_text(app, "192.168.0.2");
         gtk_button_clicked(GTK_BUTTON(app.main_widget("connect")));
@@ -183,7 +187,8 @@ TEST(PrefsFile, EverythingComesBackAsItWasLeft) {
     EXPECT_EQ(gui->filter_mode, 1);
     EXPECT_STREQ(gtk_tree_view_column_get_title(gui->game_column), " Игры (ZIP архивы)");
     EXPECT_EQ(gui->view_mode, 1);
-    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(app.main_widget("radiomenuzip"))));
+    EXPECT_TRUE(
+        gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(app.main_widget("radiomenuzip"))));
     EXPECT_TRUE(
         gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(app.main_widget("recursivemenu"))));
     EXPECT_EQ(gtk_tree_view_column_get_sort_order(gui->game_column), GTK_SORT_DESCENDING);
@@ -199,12 +204,13 @@ TEST(PrefsFile, EverythingComesBackAsItWasLeft) {
     EXPECT_EQ(systems_ticked(app), shown);
     std::vector<std::string> listed = systems_listed(app);
     EXPECT_EQ(listed.size(), 14u);
-    for (const char* hidden : {"GameBoy (Color)", "Nintendo Entertainment System/Famicom",
-                               "Sony PlayStation"})
+    for (const char* hidden :
+         {"GameBoy (Color)", "Nintendo Entertainment System/Famicom", "Sony PlayStation"})
         EXPECT_EQ(std::count(listed.begin(), listed.end(), hidden), 0) << hidden;
     EXPECT_EQ(gui->launch_action, 2);
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app.settings_widget("rbhide"))));
-    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app.settings_widget("showtooltips"))));
+    EXPECT_FALSE(
+        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app.settings_widget("showtooltips"))));
     EXPECT_FALSE(gtk_widget_get_has_tooltip(app.main_widget("cbpath")));
     EXPECT_FALSE(gtk_widget_get_has_tooltip(app.settings_widget("showtooltips")));
     int width = 0, height = 0;
@@ -226,8 +232,8 @@ TEST(PrefsFile, SavedOptionsOverrideTheEmulatorConfiguration) {
     Sandbox box;
     box.prepare_emulator_files();
     box.set_cfg_line("video.fs", "0");
-    write_path(box.prefs_file(), "[GUI]\nBin=" + box.emulator() +
-                                     "\n[Emulator]\n-video.fs=1\n-sound.volume=42\n");
+    write_path(box.prefs_file(),
+               "[GUI]\nBin=" + box.emulator() + "\n[Emulator]\n-video.fs=1\n-sound.volume=42\n");
     App app;
     ASSERT_EQ(app.status(), 0);
     EXPECT_STREQ(app.value("video.fs"), "1");
@@ -267,8 +273,9 @@ TEST(PrefsFile, BadValuesFallBackToDefaultsWithoutAWarning) {
              EXPECT_EQ(gtk_tree_view_column_get_sort_order(app.gui()->game_column),
                        GTK_SORT_ASCENDING);
              EXPECT_EQ(systems_shown(app), std::vector<bool>(17, true));
-             EXPECT_EQ(text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->host_combo)), 0),
-                       (std::vector<std::string>{"a", "b"}));
+             EXPECT_EQ(
+                 text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->host_combo)), 0),
+                 (std::vector<std::string>{"a", "b"}));
          }},
         {"unreadable last folder counts as the first", "Last Folder=second\n",
          [](App& app, const Sandbox& box) {
@@ -344,7 +351,9 @@ TEST(PrefsFile, BadValuesFallBackToDefaultsWithoutAWarning) {
 TEST(PrefsFile, AFileThatIsNoKeyFileMeansDefaults) {
     Sandbox box;
     box.prepare_emulator_files();
-    write_path(box.prefs_file(), std::string("\x7f" "ELF\x02\x01\x01\0\0garbage\n[GUI\nBin", 25));
+    write_path(box.prefs_file(), std::string("\x7f"
+                                             "ELF\x02\x01\x01\0\0garbage\n[GUI\nBin",
+                                             25));
     App app;
     ASSERT_EQ(app.status(), 0);
     EXPECT_STREQ(app.gui()->bin_path, box.emulator().c_str());

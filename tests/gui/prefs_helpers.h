@@ -38,8 +38,8 @@ inline std::vector<bool> bool_column(GtkTreeModel* model, int column) {
 
 // "shown" of the main document's systems store, and "Show" of the dialog's list.
 inline std::vector<bool> systems_shown(App& app) {
-    return bool_column(GTK_TREE_MODEL(gtk_builder_get_object(app.gui()->main_builder, "liststore3")),
-                       3);
+    return bool_column(
+        GTK_TREE_MODEL(gtk_builder_get_object(app.gui()->main_builder, "liststore3")), 3);
 }
 inline std::vector<bool> systems_ticked(App& app) {
     return bool_column(gtk_tree_view_get_model(GTK_TREE_VIEW(app.settings_widget("se_treeview"))),
@@ -53,7 +53,8 @@ inline std::vector<std::string> systems_listed(App& app) {
 inline std::string system_selected_name(App& app) {
     GtkTreeModel* model = nullptr;
     GtkTreeIter iter;
-    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(app.gui()->system_view));
+    GtkTreeSelection* selection =
+        gtk_tree_view_get_selection(GTK_TREE_VIEW(app.gui()->system_view));
     if (!gtk_tree_selection_get_selected(selection, &model, &iter))
         return "";
     gchar* name = nullptr;

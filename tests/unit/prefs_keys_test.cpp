@@ -15,8 +15,8 @@ std::string text_of(GKeyFile* prefs) {
 
 KeyFilePtr parse(const std::string& text) {
     KeyFilePtr prefs(g_key_file_new());
-    EXPECT_TRUE(g_key_file_load_from_data(prefs.get(), text.c_str(), text.size(), G_KEY_FILE_NONE,
-                                          nullptr))
+    EXPECT_TRUE(
+        g_key_file_load_from_data(prefs.get(), text.c_str(), text.size(), G_KEY_FILE_NONE, nullptr))
         << text;
     return prefs;
 }
@@ -53,7 +53,7 @@ TEST(PrefsKeys, NewFileStartsWithTheTwoCommentLinesAndAnEmptyLine) {
 
 TEST(PrefsKeys, StringsAndListsKeepBackslashesLineFeedsAndSeparators) {
     const std::vector<std::string> folders = {"C:\\Games\\NES", "line\nfeed", "semi;colon",
-                                              " leading space", "", "ёжик"};
+                                              " leading space", "",           "ёжик"};
     KeyFilePtr prefs = new_prefs_key_file();
     g_key_file_set_string(prefs.get(), kPrefsGuiGroup, "Bin", "C:\\emu\\mednafen.exe");
     put_prefs_string_list(prefs.get(), "Folders", folders);
@@ -107,8 +107,10 @@ TEST(PrefsKeys, ReadingRefusesWhatIsNotAKeyFile) {
     g_autofree gchar* garbage = g_build_filename(folder, "garbage.ini", nullptr);
     g_autofree gchar* good = g_build_filename(folder, "good.ini", nullptr);
     g_autofree gchar* missing = g_build_filename(folder, "missing.ini", nullptr);
-    ASSERT_TRUE(g_file_set_contents(garbage, "\x7f" "ELF\x01\x02 binary\nno group here\n", -1,
-                                    nullptr));
+    ASSERT_TRUE(g_file_set_contents(garbage,
+                                    "\x7f"
+                                    "ELF\x01\x02 binary\nno group here\n",
+                                    -1, nullptr));
     ASSERT_TRUE(g_file_set_contents(good, "[GUI]\r\nFilter=2\r\n", -1, nullptr));
     EXPECT_EQ(read_prefs_key_file(garbage), nullptr);
     EXPECT_EQ(read_prefs_key_file(missing), nullptr);
@@ -200,12 +202,12 @@ TEST(PrefsKeys, StorableKeyNames) {
         const char* name;
         bool ok;
     } cases[] = {
-        {"-video.fs", true},     {"-nes.input.port1.gamepad.a", true},
-        {"-", true},             {"", false},
-        {"#-comment", false},    {" -lead", false},
-        {"-trail ", false},      {"-a=b", false},
-        {"-loc[ru]", false},     {"-two\nlines", false},
-        {"-cr\r", false},        {"-bad\xff", false},
+        {"-video.fs", true},  {"-nes.input.port1.gamepad.a", true},
+        {"-", true},          {"", false},
+        {"#-comment", false}, {" -lead", false},
+        {"-trail ", false},   {"-a=b", false},
+        {"-loc[ru]", false},  {"-two\nlines", false},
+        {"-cr\r", false},     {"-bad\xff", false},
         {"-mid space", true},
     };
     for (const auto& c : cases)
@@ -215,8 +217,8 @@ TEST(PrefsKeys, StorableKeyNames) {
 TEST(PrefsKeys, RestoredIndexSizeAndRow) {
     const struct {
         int index, rows, expected;
-    } indexes[] = {{0, 2, 0}, {1, 2, 1}, {2, 2, -1}, {-1, 2, -1}, {-7, 2, -1}, {0, 0, -1},
-                   {G_MAXINT, 3, -1}};
+    } indexes[] = {{0, 2, 0},   {1, 2, 1},  {2, 2, -1},       {-1, 2, -1},
+                   {-7, 2, -1}, {0, 0, -1}, {G_MAXINT, 3, -1}};
     for (const auto& c : indexes)
         EXPECT_EQ(restorable_index(c.index, c.rows), c.expected) << c.index << " of " << c.rows;
 

@@ -12,7 +12,7 @@
 namespace {
 
 class AtomicWrite : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gchar* dir = g_dir_make_tmp("prefs-path-XXXXXX", nullptr);
         root_ = dir;
@@ -46,8 +46,7 @@ protected:
         return stat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     }
     bool write(const std::string& relative, const std::string& data, GError** error = nullptr) {
-        return write_file_atomically(path(relative).c_str(), data.data(), data.size(), 0600,
-                                     error);
+        return write_file_atomically(path(relative).c_str(), data.data(), data.size(), 0600, error);
     }
 
     std::string root_;
