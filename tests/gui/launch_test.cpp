@@ -18,6 +18,7 @@
 #include "launch/command_line.h"
 #include "launch/launch.h"
 #include "settings_helpers.h"
+#include "test_window_manager.h"
 
 namespace {
 
@@ -333,6 +334,47 @@ TEST_F(Launch, NoGameOrNoStartChangesNothingButTheLog) {
         }
     }
     EXPECT_EQ(box_.emulator_runs(), 0);
+}
+
+TEST_F(Launch, TheWindowIsLeftIconifiedOrHiddenAsChosen) {
+    TestWindowManager manager;
+    ASSERT_TRUE(manager.ready());
+    GtkWidget* window = gui()->main_window;
+    auto iconified = [window] {
+        GdkWindow* w = gtk_widget_get_window(window);
+        return w != nullptr && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    };
+    auto shown = [window, &iconified] {
+        return gtk_widget_get_visible(window) && gtk_widget_get_mapped(window) && !iconified();
+    };
+    box_.write_control("sleep_ms=500\n");
+    for (int action : {0, 1, 2}) {
+        SCOPED_TRACE(action);
+        gui()->launch_action = action;
+        int requests = manager.iconify_requests();
+        activate_game_row();
+        ASSERT_EQ(gui()->executing, 1);
+        switch (action) {
+        case 0: // left alone
+            flush_events();
+            EXPECT_TRUE(shown());
+            EXPECT_EQ(manager.iconify_requests(), requests);
+            break;
+        case 1:
+            EXPECT_TRUE(run_until(iconified, 3000));
+            EXPECT_TRUE(gtk_widget_get_visible(window));
+            EXPECT_EQ(manager.iconify_requests(), requests + 1);
+            break;
+        case 2:
+            EXPECT_FALSE(gtk_widget_get_visible(window));
+            EXPECT_FALSE(gtk_widget_get_mapped(window));
+            EXPECT_EQ(manager.iconify_requests(), requests);
+            break;
+        }
+        EXPECT_EQ(gui()->executing, 1); // all the while it runs
+        wait_for_end();
+        EXPECT_TRUE(run_until(shown, 3000));
+    }
 }
 
 } // namespace
