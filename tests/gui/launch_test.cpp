@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../unit/comma_locale.h"
 #include "harness.h"
 #include "launch/command_line.h"
 #include "launch/launch.h"
@@ -375,6 +376,27 @@ TEST_F(Launch, TheWindowIsLeftIconifiedOrHiddenAsChosen) {
         wait_for_end();
         EXPECT_TRUE(run_until(shown, 3000));
     }
+}
+
+TEST_F(Launch, NumbersKeepTheirPointInARussianLocale) {
+    CommaLocale russian;
+    if (!russian.active())
+        GTEST_SKIP() << "no Russian locale, and localedef could not make one";
+    set_adjustment_value(app().main_widget("-ffspeed"), 1.5);
+    set_adjustment_value(app().main_widget("-nes.ntsc.hue"), -0.25);
+    // A value read with a point is shown as that number, not cut at the point.
+    g_hash_table_insert(gui()->option_values, g_strdup("nes.xscale"), g_strdup("1.75"));
+    ASSERT_TRUE(select_system(app(), "-nes"));
+    EXPECT_DOUBLE_EQ(adjustment_value(app().main_widget(".xscale")), 1.75);
+    set_adjustment_value(app().main_widget(".yscale"), 2.25);
+    activate_game_row();
+    wait_for_end();
+    LaunchCommand given = parse_arguments(gui()->bin_path, box_.last_arguments());
+    std::map<std::string, std::string> passed(given.options.begin(), given.options.end());
+    EXPECT_EQ(passed,
+              (std::map<std::string, std::string>{
+                  {"-ffspeed", "1.50"}, {"-nes.ntsc.hue", "-0.25"}, {"-nes.yscale", "2.25"}}));
+    EXPECT_NE(app().frontend_log().find("-ffspeed \"1.50\""), std::string::npos);
 }
 
 } // namespace

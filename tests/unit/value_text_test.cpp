@@ -1,5 +1,7 @@
 #include "settings/value_text.h"
 
+#include "comma_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -53,23 +55,19 @@ TEST(ValueText, NumbersForEveryDigitCount) {
     EXPECT_STREQ(nan, "0.00");
 }
 
-TEST(ValueText, NumbersUseAPointInEveryLocale) {
-    // A locale with a decimal comma, when the system has one; "C" otherwise still checks.
-    std::string old = setlocale(LC_NUMERIC, nullptr);
-    bool comma = false;
-    for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"})
-        if (setlocale(LC_NUMERIC, name) != nullptr) {
-            comma = std::string(localeconv()->decimal_point) == ",";
-            if (comma)
-                break;
-        }
+TEST(ValueText, NumbersUseAPointInARussianLocale) {
+    CommaLocale russian;
+    if (!russian.active())
+        GTEST_SKIP() << "no Russian locale, and localedef could not make one";
+    char check[16];
+    snprintf(check, sizeof check, "%.2f", 1.5);
+    ASSERT_STREQ(check, "1,50"); // the locale is in effect
     g_autofree gchar* text = number_value_text(1.5, 2);
-    double parsed = number_from_value_text("0.75");
-    setlocale(LC_NUMERIC, old.c_str());
+    g_autofree gchar* small = number_value_text(0.000035, 7);
     EXPECT_STREQ(text, "1.50");
-    EXPECT_DOUBLE_EQ(parsed, 0.75);
-    if (!comma)
-        GTEST_LOG_(INFO) << "no locale with a decimal comma installed";
+    EXPECT_STREQ(small, "0.0000350");
+    EXPECT_DOUBLE_EQ(number_from_value_text("0.75"), 0.75);
+    EXPECT_DOUBLE_EQ(number_from_value_text("0,75"), 0); // the file's "," is no decimal point
 }
 
 struct ParseCase {
