@@ -21,5 +21,6 @@ G_MODULE_EXPORT void remove_host(GtkWidget* widget, GuiState* gui);
 }
 
 // Puts `text` at the top of the combo box's one-column list store and makes it the active row
-// (for "cbpath" that scans and shows the folder at once). Duplicates are not checked.
+// (for "cbpath" that scans and shows the folder at once). Duplicates are not checked. A combo
+// without an entry shows its rows as file names in readable UTF-8; the rows keep the bytes.
 void add_combo(GtkComboBox* combo, const char* text);

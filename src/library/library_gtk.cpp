@@ -82,6 +82,29 @@ void change_list(GuiState* gui) {
     gtk_widget_grab_focus(gui->game_view);
 }
 
+void show_folder(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
+                 gpointer) {
+    gchar* folder = nullptr;
+    gtk_tree_model_get(model, iter, 0, &folder, -1);
+    g_autofree gchar* shown = folder != nullptr ? g_filename_display_name(folder) : nullptr;
+    g_object_set(cell, "text", shown, nullptr);
+    g_free(folder);
+}
+
+// Folder rows keep the path in the file system's encoding, which the scan needs; the combo
+// shows a UTF-8 form of it instead, so a path that is not UTF-8 draws without a warning.
+void show_folders_readably(GtkComboBox* combo) {
+    static const char kKey[] = "rovena-readable-folders";
+    if (g_object_get_data(G_OBJECT(combo), kKey) != nullptr)
+        return;
+    g_object_set_data(G_OBJECT(combo), kKey, GINT_TO_POINTER(1));
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
+    for (GList* l = cells; l != nullptr; l = l->next)
+        gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(combo), GTK_CELL_RENDERER(l->data),
+                                           show_folder, nullptr, nullptr);
+    g_list_free(cells);
+}
+
 void set_filter(GuiState* gui, int mode, const char* title) {
     if (gui->filter_mode == mode)
         return;
@@ -100,6 +123,9 @@ void set_view_mode(GuiState* gui, int mode) {
 } // namespace
 
 void add_combo(GtkComboBox* combo, const char* text) {
+    // A combo without an entry holds folders; it draws each row as soon as it is inserted.
+    if (!gtk_combo_box_get_has_entry(combo))
+        show_folders_readably(combo);
     GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(combo));
     gtk_list_store_insert_with_values(store, nullptr, 0, 0, text, -1);
     gtk_combo_box_set_active(combo, 0);
@@ -165,7 +191,7 @@ void open_folder(GtkWidget*, GuiState* gui) {
         GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
         GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-        // The path stays in the file system's encoding: it is opened, and shown as it is.
+        // The path stays in the file system's encoding: it is opened, and shown readably.
         g_autofree gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
         if (folder != nullptr)
             add_combo(GTK_COMBO_BOX(gui->folder_combo), folder);

@@ -379,6 +379,22 @@ TEST_F(GameList, NamesThatAreNotTextAreShownReadablyAndKeepTheirPath) {
     EXPECT_EQ(box_->last_arguments().back(), folder("roms/bad\xff.nes"));
 }
 
+TEST_F(GameList, AFolderWhosePathIsNotTextIsShownReadablyAndScanned) {
+    files("old\xe9", {"game.nes"});
+    app_.show();
+    add_combo(folders(), folder("old\xe9").c_str());
+    gtk_widget_queue_draw(gui()->folder_combo);
+    flush_events(); // drawn without a warning
+    EXPECT_EQ(rows(), (Rows{{"game.nes", "old\xe9/game.nes"}}));
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(folders()));
+    ASSERT_NE(cells, nullptr);
+    gchar* shown = nullptr;
+    g_object_get(cells->data, "text", &shown, nullptr);
+    g_list_free(cells);
+    EXPECT_EQ(shown, folder("old\xef\xbf\xbd"));
+    g_free(shown);
+}
+
 TEST_F(GameList, HostsAreAddedAsTheyAreAndRemovedWhenPicked) {
     GtkComboBox* hosts = GTK_COMBO_BOX(gui()->host_combo);
     GtkEntry* entry = GTK_ENTRY(app_.main_widget("-netplay.host"));
