@@ -1,6 +1,8 @@
 #include "settings/binding.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "settings/option_names.h"
 #include "settings/value_text.h"
@@ -27,13 +29,14 @@ const char* stored_value(const char* full_name, GuiState* gui) {
     return static_cast<const char*>(g_hash_table_lookup(gui->option_values, option_key(full_name)));
 }
 
-bool is_own_widget(GObject* object, GuiState* gui) {
-    if (object == G_OBJECT(gui->folder_combo) || object == G_OBJECT(gui->host_combo))
-        return true;
+// The objects of the front-end's own that look like option widgets, looked up once per
+// document.
+std::vector<GObject*> own_widgets(GuiState* gui) {
+    std::vector<GObject*> own = {G_OBJECT(gui->folder_combo), G_OBJECT(gui->host_combo)};
     for (const char* id : kOwnWidgets)
-        if (object == gtk_builder_get_object(gui->main_builder, id))
-            return true;
-    return false;
+        if (GObject* object = gtk_builder_get_object(gui->main_builder, id))
+            own.push_back(object);
+    return own;
 }
 
 void store_value(gchar* key, gchar* value, GuiState* gui) {
@@ -87,11 +90,12 @@ void bind_entry(GtkEntry* entry, const char* id, GuiState* gui) {
 } // namespace
 
 void set_values(GtkBuilder* builder, GuiState* gui) {
+    const std::vector<GObject*> own = own_widgets(gui);
     GSList* objects = gtk_builder_get_objects(builder);
     for (GSList* l = objects; l != nullptr; l = l->next) {
         GObject* object = G_OBJECT(l->data);
         Kind kind = kind_of(object);
-        if (kind == Kind::kNone || is_own_widget(object, gui))
+        if (kind == Kind::kNone || std::find(own.begin(), own.end(), object) != own.end())
             continue;
         const char* id = gtk_buildable_get_name(GTK_BUILDABLE(object));
         // Only "-" and "." ids name options; any other id is a widget of the front-end's own.
