@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input/key_tables.h"
+#include "settings/option_names.h"
 
 namespace {
 
@@ -40,22 +41,12 @@ JoystickInput axis_input(uint32_t code, std::string label) {
 
 } // namespace
 
-char* module_prefix(const char* system_id) {
-    if (!system_id)
-        return g_strdup("");
-    if (std::strcmp(system_id, "-snesfaust") == 0)
-        return g_strdup("-snes_faust");
-    if (std::strcmp(system_id, "-pcefast") == 0)
-        return g_strdup("-pce_fast");
-    return g_strdup(system_id);
-}
-
 char* input_option_name(bool hotkeys_mode, const char* system_id, const char* input_port,
                         const char* tail) {
     if (hotkeys_mode)
         return g_strconcat("-command.", tail ? tail : "", nullptr);
-    g_autofree char* prefix = module_prefix(system_id);
-    return g_strconcat(prefix, ".input.", input_port ? input_port : "", tail ? tail : "", nullptr);
+    g_autofree char* prefix = system_prefix(system_id);
+    return g_strconcat(prefix ? prefix : "", ".input.", input_port ? input_port : "", tail ? tail : "", nullptr);
 }
 
 char* joystick_binding(uint64_t unique_id, uint32_t code) {

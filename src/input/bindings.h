@@ -8,10 +8,6 @@
 
 #include "input/joystick_slot.h"
 
-// Module prefix of a system's options: "-snes_faust" for "-snesfaust", "-pce_fast" for
-// "-pcefast", the system id itself otherwise. New string.
-char* module_prefix(const char* system_id);
-
 // Full option name (with "-") bound by a row of the input dialog, whose column 1 is tail:
 // "-command.<tail>" for command keys, "<prefix>.input.<port><tail>" for controllers.
 char* input_option_name(bool hotkeys_mode, const char* system_id, const char* input_port,

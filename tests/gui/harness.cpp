@@ -245,6 +245,44 @@ std::string App::status_text(const char* statusbar_id) const {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The first row of a list whose column holds `text`.
+bool find_row(GtkTreeModel* model, int column, const std::string& text, GtkTreeIter* iter) {
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, iter); ok;
+         ok = gtk_tree_model_iter_next(model, iter)) {
+        gchar* row = nullptr;
+        gtk_tree_model_get(model, iter, column, &row, -1);
+        bool match = row != nullptr && text == row;
+        g_free(row);
+        if (match)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool select_system(App& app, const std::string& id) {
+    GtkTreeView* view = GTK_TREE_VIEW(app.gui()->system_view);
+    GtkTreeIter iter;
+    if (!find_row(gtk_tree_view_get_model(view), 1, id, &iter))
+        return false;
+    // Selecting the selected row again emits nothing: unselect first, as a click on another
+    // row and back would.
+    gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(view));
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &iter);
+    return true;
+}
+
+bool choose_combo_row(GtkWidget* combo, const std::string& text) {
+    GtkTreeIter iter;
+    if (!find_row(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)), 0, text, &iter))
+        return false;
+    gtk_combo_box_set_active_iter(GTK_COMBO_BOX(combo), &iter);
+    return true;
+}
+
 bool run_until(const std::function<bool()>& condition, int timeout_ms) {
     gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
     while (!condition()) {

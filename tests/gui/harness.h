@@ -80,6 +80,13 @@ private:
     bool released_ = false;
 };
 
+// Selects the row of the systems list whose id (column 1) is `id`, as a click on it does; false
+// when that system is not shown. Selecting the selected row again reselects it.
+bool select_system(App& app, const std::string& id);
+// Makes the combo row whose column-0 text is `text` active, as picking it from the popup does;
+// false when there is none.
+bool choose_combo_row(GtkWidget* combo, const std::string& text);
+
 // Runs the main loop until the condition holds or the time is up; returns the condition.
 bool run_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 // Lets pending events and idle handlers run.

@@ -23,43 +23,6 @@ std::string active_text(GtkWidget* combo) {
     return result;
 }
 
-// Makes the row with this text active, as picking it from the popup does.
-bool choose_row(GtkWidget* combo, const std::string& value) {
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-    GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-         ok = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* text = nullptr;
-        gtk_tree_model_get(model, &iter, 0, &text, -1);
-        bool match = text != nullptr && value == text;
-        g_free(text);
-        if (match) {
-            gtk_combo_box_set_active_iter(GTK_COMBO_BOX(combo), &iter);
-            return true;
-        }
-    }
-    return false;
-}
-
-// Selects the row of this system in the systems list, as a click on it does.
-bool select_system(App& app, const std::string& id) {
-    GtkTreeView* view = GTK_TREE_VIEW(app.main_widget("systemlist"));
-    GtkTreeModel* model = gtk_tree_view_get_model(view);
-    GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-         ok = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* row_id = nullptr;
-        gtk_tree_model_get(model, &iter, 1, &row_id, -1);
-        bool match = row_id != nullptr && id == row_id;
-        g_free(row_id);
-        if (match) {
-            gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &iter);
-            return true;
-        }
-    }
-    return false;
-}
-
 std::vector<GtkWidget*> children(GtkWidget* container) {
     std::vector<GtkWidget*> result;
     GList* list = gtk_container_get_children(GTK_CONTAINER(container));
@@ -76,7 +39,7 @@ TEST(InputBoxes, ChoosingADeviceRecordsItsPortOption) {
     GtkWidget* port1 = app.system_widget("-nes.input.port1");
     GtkWidget* port2 = app.system_widget("-nes.input.port2");
 
-    ASSERT_TRUE(choose_row(port2, "zapper"));
+    ASSERT_TRUE(choose_combo_row(port2, "zapper"));
     EXPECT_STREQ(app.value("nes.input.port2"), "zapper");
     EXPECT_EQ(app.changed_list(), std::vector<std::string>{"-nes.input.port2"});
     // Port 1 shows the same device list but keeps its own row and value.
@@ -111,7 +74,7 @@ TEST(InputBoxes, DevicesFromTheConfiguration) {
     EXPECT_TRUE(app.changed_list().empty());
 
     // Until the user picks a row; then the picked device is stored and the option changed.
-    ASSERT_TRUE(choose_row(app.system_widget("-psx.input.port1"), "dualshock"));
+    ASSERT_TRUE(choose_combo_row(app.system_widget("-psx.input.port1"), "dualshock"));
     EXPECT_STREQ(app.value("psx.input.port1"), "dualshock");
     EXPECT_EQ(app.changed_list(), std::vector<std::string>{"-psx.input.port1"});
 }
@@ -166,7 +129,7 @@ TEST(InputBoxes, SelectedSystemShowsItsBoxAndOthersKeepTheirState) {
     EXPECT_EQ(systems, 17);
 
     ASSERT_TRUE(select_system(app, "-nes"));
-    ASSERT_TRUE(choose_row(app.system_widget("-nes.input.port2"), "zapper"));
+    ASSERT_TRUE(choose_combo_row(app.system_widget("-nes.input.port2"), "zapper"));
     ASSERT_TRUE(select_system(app, "-gb"));
     // The GameBoy has no input options: an empty area above the button.
     GtkWidget* gb = app.system_widget("gbinputbox");

@@ -11,44 +11,11 @@
 
 namespace settings_test {
 
-// Selects the row of the systems list whose id (column 1) is `id`; false when it is not shown.
-inline bool select_system(App& app, const char* id) {
-    GtkTreeView* view = GTK_TREE_VIEW(app.gui()->system_view);
-    GtkTreeModel* model = gtk_tree_view_get_model(view);
-    GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-         ok = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* row_id = nullptr;
-        gtk_tree_model_get(model, &iter, 1, &row_id, -1);
-        bool match = row_id != nullptr && std::string(row_id) == id;
-        g_free(row_id);
-        if (match) {
-            // Selecting the selected row again emits nothing: the list unselects first, as a
-            // click on another row and back would.
-            gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(view));
-            gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &iter);
-            return true;
-        }
-    }
-    return false;
-}
+using ::select_system;
 
 // Makes the row whose column-0 text is `text` active; false when there is none.
 inline bool set_combo_text(GtkWidget* combo, const std::string& text) {
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-    GtkTreeIter iter;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-         ok = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* row = nullptr;
-        gtk_tree_model_get(model, &iter, 0, &row, -1);
-        bool match = row != nullptr && text == row;
-        g_free(row);
-        if (match) {
-            gtk_combo_box_set_active_iter(GTK_COMBO_BOX(combo), &iter);
-            return true;
-        }
-    }
-    return false;
+    return choose_combo_row(combo, text);
 }
 
 // Column-0 text of the active row, "" when none is active.

@@ -14,20 +14,8 @@ namespace {
 // Drives a combo to the row with this text, or a toggle to "1" / "0", as a user would.
 void set_state(GtkWidget* widget, const std::string& value) {
     if (GTK_IS_COMBO_BOX(widget)) {
-        GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(widget));
-        GtkTreeIter iter;
-        for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-             ok = gtk_tree_model_iter_next(model, &iter)) {
-            gchar* text = nullptr;
-            gtk_tree_model_get(model, &iter, 0, &text, -1);
-            bool match = text != nullptr && value == text;
-            g_free(text);
-            if (match) {
-                gtk_combo_box_set_active_iter(GTK_COMBO_BOX(widget), &iter);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no row " << value;
+        if (!choose_combo_row(widget, value))
+            ADD_FAILURE() << "no row " << value;
     } else {
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), value == "1");
     }
