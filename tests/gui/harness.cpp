@@ -263,6 +263,20 @@ bool find_row(GtkTreeModel* model, int column, const std::string& text, GtkTreeI
 
 } // namespace
 
+FailedStart start_closing_errors(const UiDocuments& docs) {
+    FailedStart result;
+    DialogAnswerer user;
+    user.respond(GTK_RESPONSE_CLOSE);
+    testing::internal::CaptureStdout();
+    App app(docs);
+    result.out = testing::internal::GetCapturedStdout();
+    result.status = app.status();
+    result.dialogs = user.texts();
+    result.window_shown =
+        app.gui()->main_window != nullptr && gtk_widget_get_visible(app.gui()->main_window);
+    return result;
+}
+
 bool select_system(App& app, const std::string& id) {
     GtkTreeView* view = GTK_TREE_VIEW(app.gui()->system_view);
     GtkTreeIter iter;

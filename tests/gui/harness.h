@@ -80,6 +80,15 @@ private:
     bool released_ = false;
 };
 
+// A start-up that is expected to fail: the user closes each error dialog that opens.
+struct FailedStart {
+    int status = -1;
+    std::vector<std::string> dialogs; // the texts of the dialogs, in order
+    std::string out;                  // what went to standard output
+    bool window_shown = false;
+};
+FailedStart start_closing_errors(const UiDocuments& docs = embedded_documents());
+
 // Selects the row of the systems list whose id (column 1) is `id`, as a click on it does; false
 // when that system is not shown. Selecting the selected row again reselects it.
 bool select_system(App& app, const std::string& id);

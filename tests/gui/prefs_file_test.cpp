@@ -413,15 +413,10 @@ TEST(PrefsFile, ABinWithoutAFolderEndsStartUp) {
     box.prepare_emulator_files();
     ASSERT_EQ(symlink(STANDIN_DIR "/mednafen", (box.root() + "/mednafen").c_str()), 0);
     write_path(box.prefs_file(), "[GUI]\nBin=mednafen\n");
-    DialogAnswerer user;
-    user.respond(GTK_RESPONSE_CLOSE);
-    testing::internal::CaptureStdout();
-    App app;
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(app.status(), 1);
-    ASSERT_EQ(user.texts().size(), 1u);
-    EXPECT_EQ(user.texts()[0], "Ошибка поиска домашней переменной.\n");
-    EXPECT_EQ(out, "Ошибка поиска домашней переменной.\n");
+    FailedStart start = start_closing_errors();
+    EXPECT_EQ(start.status, 1);
+    EXPECT_EQ(start.dialogs, std::vector<std::string>{"Ошибка поиска домашней переменной.\n"});
+    EXPECT_EQ(start.out, "Ошибка поиска домашней переменной.\n");
 }
 
 } // namespace

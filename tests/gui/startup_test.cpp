@@ -164,16 +164,11 @@ TEST(StartUp, ReportsEachFailureAndEndsWithStatusOne) {
         SCOPED_TRACE(c.name);
         Sandbox box;
         c.arrange(box);
-        DialogAnswerer user;
-        user.respond(GTK_RESPONSE_CLOSE);
-        testing::internal::CaptureStdout();
-        App app;
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(app.status(), 1);
-        ASSERT_EQ(user.texts().size(), 1u);
-        EXPECT_EQ(user.texts()[0], c.message);
-        EXPECT_EQ(out, c.message);
-        EXPECT_FALSE(gtk_widget_get_visible(app.gui()->main_window));
+        FailedStart start = start_closing_errors();
+        EXPECT_EQ(start.status, 1);
+        EXPECT_EQ(start.dialogs, std::vector<std::string>{c.message});
+        EXPECT_EQ(start.out, c.message);
+        EXPECT_FALSE(start.window_shown);
         EXPECT_FALSE(g_file_test(box.prefs_file().c_str(), G_FILE_TEST_EXISTS));
     }
 }
@@ -194,18 +189,12 @@ TEST(StartUp, ReportsABrokenDocument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
         Sandbox box;
-        DialogAnswerer user;
-        user.respond(GTK_RESPONSE_CLOSE);
-        testing::internal::CaptureStdout();
         // GtkBuilder reports the broken text by its return value; no warning is involved.
-        App app(c.docs);
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(app.status(), 1);
-        EXPECT_EQ(out, c.out);
-        EXPECT_EQ(user.answered(), c.dialog ? 1 : 0);
-        if (c.dialog) {
-            EXPECT_EQ(user.texts().at(0), c.out);
-        }
+        FailedStart start = start_closing_errors(c.docs);
+        EXPECT_EQ(start.status, 1);
+        EXPECT_EQ(start.out, c.out);
+        EXPECT_EQ(start.dialogs,
+                  c.dialog ? std::vector<std::string>{c.out} : std::vector<std::string>{});
         EXPECT_EQ(box.emulator_runs(), 0); // nothing was started
     }
 }
