@@ -80,7 +80,10 @@ GtkListStore* shown_systems_store(GuiState* gui) {
 }
 
 void save_combo(GKeyFile* prefs, GuiState* gui) {
-    put_prefs_string_list(prefs, "Folders", combo_rows(gui->folder_combo));
+    std::vector<std::string> folders = combo_rows(gui->folder_combo);
+    for (std::string& folder : folders)
+        folder = folder_to_prefs(folder);
+    put_prefs_string_list(prefs, "Folders", folders);
     g_key_file_set_integer(prefs, kPrefsGuiGroup, "Last Folder",
                            gtk_combo_box_get_active(GTK_COMBO_BOX(gui->folder_combo)));
 }
@@ -112,8 +115,11 @@ void save_emu_options(GKeyFile* prefs, GuiState* gui) {
 void load_combo(GKeyFile* prefs, GuiState* gui) {
     std::optional<std::vector<std::string>> folders = read_prefs_string_list(prefs, "Folders");
     int last = read_prefs_int(prefs, "Last Folder");
-    if (folders && !folders->empty())
+    if (folders && !folders->empty()) {
+        for (std::string& folder : *folders)
+            folder = folder_from_prefs(folder);
         prepend_rows(gui->folder_combo, *folders);
+    }
     GtkComboBox* combo = GTK_COMBO_BOX(gui->folder_combo);
     GtkTreeModel* model = gtk_combo_box_get_model(combo);
     int rows = model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;

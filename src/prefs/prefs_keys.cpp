@@ -143,3 +143,17 @@ std::optional<int> parse_list_row(const char* path) {
     }
     return static_cast<int>(row);
 }
+
+std::string folder_to_prefs(const std::string& path) {
+    if (g_utf8_validate(path.c_str(), -1, nullptr))
+        return path;
+    g_autofree gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    return uri ? uri : path;
+}
+
+std::string folder_from_prefs(const std::string& text) {
+    if (text.compare(0, 7, "file://") != 0)
+        return text;
+    g_autofree gchar* path = g_filename_from_uri(text.c_str(), nullptr, nullptr);
+    return path ? path : text;
+}

@@ -29,6 +29,11 @@ std::optional<bool> read_prefs_bool(GKeyFile* prefs, const char* key);
 std::optional<std::vector<bool>> read_prefs_bool_list(GKeyFile* prefs, const char* key);
 int read_prefs_int(GKeyFile* prefs, const char* key);
 
+// Folder paths as "Folders" keeps them. The file is UTF-8, and a folder whose name is not would
+// make the whole list unreadable, so such a path is kept as a file URI with its bytes escaped.
+std::string folder_to_prefs(const std::string& path);
+std::string folder_from_prefs(const std::string& text);
+
 void put_prefs_string_list(GKeyFile* prefs, const char* key, const std::vector<std::string>& list);
 void put_prefs_bool_list(GKeyFile* prefs, const char* key, const std::vector<bool>& list);
 

@@ -247,3 +247,29 @@ TEST(PrefsKeys, RestoredIndexSizeAndRow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrefsFolders, NamesThatAreNotUtf8SurviveTheFile) {
+    const std::string cases[] = {"/home/user/Игры", "/roms/\xff\xfe bad", "/roms/a;b\\c",
+                                 "/roms/100% \xe9t\xe9"};
+    KeyFilePtr prefs = new_prefs_key_file();
+    std::vector<std::string> written;
+    for (const std::string& folder : cases)
+        written.push_back(folder_to_prefs(folder));
+    EXPECT_EQ(written[0], cases[0]); // UTF-8 paths are kept as they are
+    put_prefs_string_list(prefs.get(), "Folders", written);
+    gsize length = 0;
+    g_autofree gchar* text = g_key_file_to_data(prefs.get(), &length, nullptr);
+    ASSERT_TRUE(g_utf8_validate(text, -1, nullptr));
+
+    KeyFilePtr again(g_key_file_new());
+    ASSERT_TRUE(g_key_file_load_from_data(again.get(), text, length, G_KEY_FILE_NONE, nullptr));
+    std::optional<std::vector<std::string>> read = read_prefs_string_list(again.get(), "Folders");
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(folder_from_prefs((*read)[i]), cases[i]);
+}
+
+} // namespace
