@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A user's session seen from outside: the remembered games folder is listed at start, Enter on
+# the game list starts the emulator on the first game, Ctrl+Q quits, and the preferences file
+# is left behind readable by the user alone.
+set -u
+rovena=$(realpath "$1")
+standin=$(realpath "$2")
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+mkdir -p "$work/emu" "$work/config/rovena" "$work/games/sub"
+ln -s "$standin/mednafen" "$work/emu/mednafen"
+printf 'rom' > "$work/games/Beta Quest.nes"
+printf 'rom' > "$work/games/Alpha Run.sfc"
+printf 'rom' > "$work/games/sub/Aardvark.gb"
+cat > "$work/config/rovena/rovena.ini" <<INI
+[GUI]
+Folders=$work/games;
+Last Folder=0
+INI
+
+cat > "$work/scenario.sh" <<'SCEN'
+#!/usr/bin/env bash
+set -u
+rovena=$1; work=$2
+root_id=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+main_window() { # pid
+  for _ in $(seq 1 100); do
+    for w in $(xdotool search --onlyvisible --pid "$1" --name '^Rovena QEL$' 2>/dev/null); do
+      [ "$w" -ne $((root_id)) ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+(cd "$work" && XDG_CONFIG_HOME="$work/config" PATH="$work/emu:$PATH" "$rovena" > "$work/out.txt" 2>&1) &
+pid=$!
+win=$(main_window "$pid") || { echo "no main window"; kill $pid; exit 1; }
+xdotool windowfocus --sync "$win"
+xdotool key Return
+for _ in $(seq 1 100); do [ -s "$work/emu/standin-args.txt" ] && break; sleep 0.1; done
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+q
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+wait $pid; echo "status=$?" > "$work/result"
+SCEN
+chmod +x "$work/scenario.sh"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$work/scenario.sh" "$rovena" "$work" || fail "scenario"
+
+grep -qx "status=0" "$work/result" || fail "exit: $(cat "$work/result") $(cat "$work/out.txt")"
+[ -s "$work/emu/standin-args.txt" ] || fail "the emulator was not started"
+last=$(tail -n 1 "$work/emu/standin-args.txt")
+# Normal scan: the sub-folder's game is not listed; the list is sorted by name.
+[ "$last" = "$work/games/Alpha Run.sfc" ] || fail "started on '$last'"
+grep -qx -- "-psx.dbg_level" "$work/emu/standin-args.txt" || fail "no debug level: $(cat "$work/emu/standin-args.txt")"
+prefs="$work/config/rovena/rovena.ini"
+[ "$(stat -c %a "$prefs")" = 600 ] || fail "mode $(stat -c %a "$prefs")"
+[ "$(head -n 1 "$prefs")" = "# Version QEL 0.9" ] || fail "first line: $(head -n 1 "$prefs")"
+grep -qx "Folders=$work/games;" "$prefs" || fail "folders not kept: $(cat "$prefs")"
+grep -qx "Last Folder=0" "$prefs" || fail "active folder not kept"
+grep -qx "Bin=$work/emu/mednafen" "$prefs" || fail "emulator path not kept"
+echo "launch and remember: 1 passed, 0 failed"
