@@ -24,3 +24,5 @@ G_MODULE_EXPORT void remove_host(GtkWidget* widget, GuiState* gui);
 // (for "cbpath" that scans and shows the folder at once). Duplicates are not checked. A combo
 // without an entry shows its rows as file names in readable UTF-8; the rows keep the bytes.
 void add_combo(GtkComboBox* combo, const char* text);
+// The same without making the row active: the rows of the preferences file are put back so.
+void prepend_combo_row(GtkComboBox* combo, const char* text);

@@ -122,12 +122,16 @@ void set_view_mode(GuiState* gui, int mode) {
 
 } // namespace
 
-void add_combo(GtkComboBox* combo, const char* text) {
+void prepend_combo_row(GtkComboBox* combo, const char* text) {
     // A combo without an entry holds folders; it draws each row as soon as it is inserted.
     if (!gtk_combo_box_get_has_entry(combo))
         show_folders_readably(combo);
     GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(combo));
     gtk_list_store_insert_with_values(store, nullptr, 0, 0, text, -1);
+}
+
+void add_combo(GtkComboBox* combo, const char* text) {
+    prepend_combo_row(combo, text);
     gtk_combo_box_set_active(combo, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "library/library.h"
 #include "platform/prefs_path.h"
 #include "prefs/prefs_keys.h"
 #include "shell/glib_ptr.h"
@@ -59,11 +60,8 @@ void prepend_rows(GtkWidget* combo, const std::vector<std::string>& rows) {
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
     if (!GTK_IS_LIST_STORE(model))
         return;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        GtkTreeIter iter;
-        gtk_list_store_prepend(GTK_LIST_STORE(model), &iter);
-        gtk_list_store_set(GTK_LIST_STORE(model), &iter, 0, row->c_str(), -1);
-    }
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        prepend_combo_row(GTK_COMBO_BOX(combo), row->c_str());
 }
 
 GtkListStore* systems_store(GuiState* gui) {

@@ -348,6 +348,27 @@ TEST(PrefsFile, BadValuesFallBackToDefaultsWithoutAWarning) {
     }
 }
 
+TEST(PrefsFile, AFolderWhoseNameIsNotTextComesBackReadable) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    box.write_file("old\xe9/game.nes", "");
+    write_path(box.prefs_file(), "[GUI]\nFolders=file://" + box.root() + "/old%E9;\n");
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    EXPECT_STREQ(app.gui()->rom_dir, (box.root() + "/old\xe9").c_str());
+    EXPECT_EQ(game_names(app), std::vector<std::string>{"game.nes"});
+    app.show();
+    gtk_widget_queue_draw(app.gui()->folder_combo);
+    flush_events(); // drawn without a warning
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(app.gui()->folder_combo));
+    ASSERT_NE(cells, nullptr);
+    gchar* shown = nullptr;
+    g_object_get(cells->data, "text", &shown, nullptr);
+    g_list_free(cells);
+    EXPECT_EQ(shown, box.root() + "/old\xef\xbf\xbd");
+    g_free(shown);
+}
+
 TEST(PrefsFile, AFileThatIsNoKeyFileMeansDefaults) {
     Sandbox box;
     box.prepare_emulator_files();
