@@ -12,8 +12,8 @@ const char* skip_two_chars(const char* text) {
 }
 
 // One channel of `digits` hex digits, scaled to 16 bits the way GDK widens
-// short forms (0xf becomes 0xffff), then reduced to its high byte.
-guint8 read_channel(const char* hex, size_t digits) {
+// short forms (0xf becomes 0xffff).
+guint16 read_channel(const char* hex, size_t digits) {
     unsigned value = 0;
     for (size_t i = 0; i < digits; ++i)
         value = value * 16 + static_cast<unsigned>(g_ascii_xdigit_value(hex[i]));
@@ -23,12 +23,12 @@ guint8 read_channel(const char* hex, size_t digits) {
         value |= value >> bits;
         bits *= 2;
     }
-    return static_cast<guint8>(value >> 8);
+    return static_cast<guint16>(value);
 }
 
 } // namespace
 
-bool color_text_read(const char* text, Rgb8* out) {
+bool color_text_read(const char* text, Rgb16* out) {
     if (text == nullptr)
         return false;
     const char* hex = skip_two_chars(text);
@@ -42,6 +42,16 @@ bool color_text_read(const char* text, Rgb8* out) {
     out->red = read_channel(hex, digits);
     out->green = read_channel(hex + digits, digits);
     out->blue = read_channel(hex + 2 * digits, digits);
+    return true;
+}
+
+bool color_text_read(const char* text, Rgb8* out) {
+    Rgb16 wide;
+    if (!color_text_read(text, &wide))
+        return false;
+    out->red = static_cast<guint8>(wide.red >> 8);
+    out->green = static_cast<guint8>(wide.green >> 8);
+    out->blue = static_cast<guint8>(wide.blue >> 8);
     return true;
 }
 

@@ -65,16 +65,15 @@ G_MODULE_EXPORT void on_tbsound_toggled(GtkToggleButton* toggle, GtkWidget* cont
 }
 
 G_MODULE_EXPORT void on_entry_color_changed(GtkEntry* entry, GtkColorButton* button) {
-    Rgb8 rgb;
+    Rgb16 rgb;
     // A text that is no colour can only come from the configuration file; the
     // button then keeps showing its previous colour.
     if (!color_text_read(gtk_entry_get_text(entry), &rgb))
         return;
     GdkColor color = {};
-    // Widen each byte by repeating it, as GDK does for "#RRGGBB".
-    color.red = static_cast<guint16>(rgb.red * 257);
-    color.green = static_cast<guint16>(rgb.green * 257);
-    color.blue = static_cast<guint16>(rgb.blue * 257);
+    color.red = rgb.red;
+    color.green = rgb.green;
+    color.blue = rgb.blue;
     gtk_color_button_set_color(button, &color);
 }
 

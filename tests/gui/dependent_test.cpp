@@ -265,7 +265,8 @@ TEST_F(StartedApp, ColourTextShowsOnItsButton) {
     } cases[] = {
         {"0xff8000", true, 0xFFFF, 0x8080, 0x0000}, // orange, lower case
         {"0x00FF00", true, 0x0000, 0xFFFF, 0x0000},
-        {"##0000FF", true, 0x0000, 0x0000, 0xFFFF}, // read from the third character
+        {"##0000FF", true, 0x0000, 0x0000, 0xFFFF},       // read from the third character
+        {"0x123456789abc", true, 0x1234, 0x5678, 0x9ABC}, // 16 bits a channel, exactly
         {"0xfoobar", false, 0, 0, 0},
         {"", false, 0, 0, 0},
     };

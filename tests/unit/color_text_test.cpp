@@ -58,6 +58,32 @@ TEST(ColorTextRead, Table) {
     }
 }
 
+// Sixteen bits a channel, as gdk_color_parse gives them for "#" and the same digits.
+TEST(ColorTextRead, WideChannelsAsGdkReadsThem) {
+    const struct {
+        const char* text;
+        guint16 red, green, blue;
+    } cases[] = {
+        {"0x00FF00", 0x0000, 0xFFFF, 0x0000},       {"0xaBcDeF", 0xABAB, 0xCDCD, 0xEFEF},
+        {"0xf80", 0xFFFF, 0x8888, 0x0000},          {"0xabc123def", 0xABCA, 0x1231, 0xDEFD},
+        {"0x123456789abc", 0x1234, 0x5678, 0x9ABC}, // 12 digits are kept exactly
+        {"0xffffffffffff", 0xFFFF, 0xFFFF, 0xFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Rgb16 rgb;
+        ASSERT_TRUE(color_text_read(c.text, &rgb));
+        EXPECT_EQ(rgb.red, c.red);
+        EXPECT_EQ(rgb.green, c.green);
+        EXPECT_EQ(rgb.blue, c.blue);
+    }
+    Rgb16 kept;
+    kept.red = 7;
+    EXPECT_FALSE(color_text_read("0xFF00", &kept));
+    EXPECT_EQ(kept.red, 7);
+    EXPECT_FALSE(color_text_read(nullptr, &kept));
+}
+
 TEST(ColorTextRead, NullIsNoColour) {
     Rgb8 rgb;
     EXPECT_FALSE(color_text_read(nullptr, &rgb));
