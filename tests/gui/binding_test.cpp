@@ -144,6 +144,12 @@ TEST(Binding, EditsStoreTheirValueTextAndMarkTheOptionChanged) {
     EXPECT_EQ(g_object_get_data(G_OBJECT(connect), "cname"), nullptr);
     EXPECT_EQ(app.value("onnect"), nullptr);
     EXPECT_EQ(app.value("connect"), nullptr);
+    // Neither are the folder and host combos.
+    for (const char* own : {"cbpath", "netplayhost"}) {
+        GtkWidget* widget = app.main_widget(own);
+        ASSERT_NE(widget, nullptr) << own;
+        EXPECT_EQ(g_object_get_data(G_OBJECT(widget), "cname"), nullptr) << own;
+    }
 }
 
 TEST(Binding, EntryWithoutAValueStaysEmptyUntilTyped) {
@@ -159,6 +165,33 @@ TEST(Binding, EntryWithoutAValueStaysEmptyUntilTyped) {
     gtk_entry_set_text(nick, "player one");
     EXPECT_EQ(value_or(app, "netplay.nick"), "player one");
     EXPECT_TRUE(app.changed("-netplay.nick"));
+}
+
+// A system without a value for a shared spin shows the spin's lower bound, and the
+// selection still marks nothing.
+TEST(Binding, SharedSpinsWithoutAValueShowTheirLowerBound) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    box.set_cfg_line("nes.xres", "640");
+    box.set_cfg_line("nes.xscalefs", "2.5");
+    box.set_cfg_line("nes.yscale", "3");
+    for (const char* name : {"gb.xres", "gb.xscalefs", "gb.yscale"})
+        box.set_cfg_line(name, "", true);
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    ASSERT_TRUE(select_system(app, "-nes"));
+    EXPECT_DOUBLE_EQ(adjustment_value(app.main_widget(".xres")), 640);
+    EXPECT_DOUBLE_EQ(adjustment_value(app.main_widget(".xscalefs")), 2.5);
+    ASSERT_TRUE(select_system(app, "-gb"));
+    EXPECT_DOUBLE_EQ(adjustment_value(app.main_widget(".xres")), 0);
+    EXPECT_DOUBLE_EQ(adjustment_value(app.main_widget(".xscalefs")), 0.01);
+    EXPECT_DOUBLE_EQ(adjustment_value(app.main_widget(".yscale")), 0.01);
+    // The refill writes what the spins now show, under the GameBoy's names.
+    EXPECT_EQ(value_or(app, "gb.xres"), "0");
+    EXPECT_EQ(value_or(app, "gb.xscalefs"), "0.01");
+    EXPECT_EQ(value_or(app, "gb.yscale"), "0.01");
+    EXPECT_EQ(value_or(app, "nes.xres"), "640");
+    EXPECT_EQ(app.changed_list(), Names{});
 }
 
 TEST(Binding, PerSystemWidgetsEditTheSelectedSystemsOption) {
