@@ -21,3 +21,6 @@ void set_builtin(GtkNotebook* notebook, GuiState* gui);
 void read_input(GuiState* gui);
 // Closes the joysticks and shuts SDL down, once no capture thread can use it any more.
 void close_channels(GuiState* gui);
+// At quit: closes the dialog if it is open, as its close button does (so a capture in progress
+// is handed over and SDL is shut down), and frees the device names of the slots. Safe to repeat.
+void release_input(GuiState* gui);

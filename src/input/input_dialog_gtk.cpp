@@ -233,3 +233,15 @@ void cancel_input(GtkButton*, GuiState* gui) {
     close_channels(gui);
     gtk_widget_hide(gui->input_dialog);
 }
+
+void release_input(GuiState* gui) {
+    if (gui->input_dialog && gtk_widget_get_visible(gui->input_dialog))
+        cancel_input(nullptr, gui);
+    for (JoystickSlot& slot : gui->joysticks)
+        clear_joystick_slot(&slot);
+    // Left by a capture whose thread could not be started; a joined thread took them already.
+    if (!capture_state.thread) {
+        g_clear_object(&capture_state.model);
+        g_clear_pointer(&capture_state.option_name, g_free);
+    }
+}

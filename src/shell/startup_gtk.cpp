@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "input/input_dialog.h"
 #include "launch/log.h"
 #include "platform/emulator_files.h"
 #include "prefs/prefs.h"
@@ -255,6 +256,7 @@ gchar* show_chooser(const char* question, GuiState* gui) {
 }
 
 void release_state(GuiState* gui) {
+    release_input(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
     gui->app_icon = nullptr;
@@ -282,6 +284,8 @@ void release_state(GuiState* gui) {
 }
 
 void quit(GtkWidget*, GuiState* gui) {
+    // A binding still being handed over by the input dialog belongs in the saved options.
+    release_input(gui);
     save_prefs(gui);
     fputs("Выходим из Rovena...\n", stdout);
     fflush(stdout);

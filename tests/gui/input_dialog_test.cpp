@@ -251,4 +251,34 @@ TEST_F(InputDialogTest, JoysticksAreIdentifiedLoggedAndClosedAgain) {
     EXPECT_EQ(cell(row, 2), "Axis 1 Up");
 }
 
+TEST_F(InputDialogTest, QuittingWithTheDialogOpenEndsTheCaptureAndReleasesTheDevices) {
+    ASSERT_GE(attach_pad(2, 4, 0), 0);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    ASSERT_NE(gui()->joysticks[0].name, nullptr);
+    const uint64_t id = gui()->joysticks[0].unique_id;
+    start_capture(4);
+    // Taken by the pad, the binding still waits for the release when the program quits.
+    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 2, on); },
+                           [&] { return capture_state.capture_taken != 0; }));
+    app().quit();
+
+    EXPECT_EQ(capture_state.thread, nullptr);
+    EXPECT_EQ(capture_state.model, nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+    for (int i = 0; i < kJoystickSlots; i++) {
+        EXPECT_EQ(gui()->joysticks[i].name, nullptr) << i;
+        EXPECT_EQ(gui()->joysticks[i].joystick, nullptr) << i;
+    }
+    // The binding is handed over before the preferences are written, so it is saved with them.
+    g_autoptr(GKeyFile) prefs = g_key_file_new();
+    ASSERT_TRUE(g_key_file_load_from_file(prefs, box().prefs_file().c_str(), G_KEY_FILE_NONE,
+                                          nullptr));
+    g_autofree char* saved =
+        g_key_file_get_string(prefs, "Emulator", "-nes.input.port1.gamepad.a", nullptr);
+    g_autofree char* expected = g_strdup_printf("joystick %016" PRIx64 " 00000002", id);
+    EXPECT_STREQ(saved, expected);
+    app_.reset(); // the windows went with the quit
+}
+
 } // namespace
