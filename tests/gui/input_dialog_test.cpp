@@ -272,8 +272,8 @@ TEST_F(InputDialogTest, QuittingWithTheDialogOpenEndsTheCaptureAndReleasesTheDev
     }
     // The binding is handed over before the preferences are written, so it is saved with them.
     g_autoptr(GKeyFile) prefs = g_key_file_new();
-    ASSERT_TRUE(g_key_file_load_from_file(prefs, box().prefs_file().c_str(), G_KEY_FILE_NONE,
-                                          nullptr));
+    ASSERT_TRUE(
+        g_key_file_load_from_file(prefs, box().prefs_file().c_str(), G_KEY_FILE_NONE, nullptr));
     g_autofree char* saved =
         g_key_file_get_string(prefs, "Emulator", "-nes.input.port1.gamepad.a", nullptr);
     g_autofree char* expected = g_strdup_printf("joystick %016" PRIx64 " 00000002", id);
