@@ -188,8 +188,8 @@ void thread_watch(GThread* thread, GuiState* gui) {
     g_clear_pointer(&cs.capture_binding, g_free);
     cs.handing_over = false;
     g_mutex_unlock(&cs.capture_lock);
-    g_clear_object(&cs.model);
-    g_clear_pointer(&cs.option_name, g_free);
+    // The row and its option stay until the next capture: a thread that ended without input
+    // (SDL's wait failed) leaves the editor open, and a key pressed there is still stored.
 }
 
 void end_capture_thread(GuiState* gui) {

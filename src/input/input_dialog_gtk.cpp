@@ -239,7 +239,7 @@ void release_input(GuiState* gui) {
         cancel_input(nullptr, gui);
     for (JoystickSlot& slot : gui->joysticks)
         clear_joystick_slot(&slot);
-    // Left by a capture whose thread could not be started; a joined thread took them already.
+    // The row and option of the last capture; no thread is left to use them.
     if (!capture_state.thread) {
         g_clear_object(&capture_state.model);
         g_clear_pointer(&capture_state.option_name, g_free);
