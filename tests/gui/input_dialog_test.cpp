@@ -60,6 +60,11 @@ TEST_F(InputDialogTest, ControllerButtonOpensThePortsOfTheSelectedSystem) {
     // The controller button's label begins with the Cyrillic letter that looks like H.
     GtkWidget* button = app().main_widget("inputbutton");
     EXPECT_EQ(std::string(gtk_button_get_label(GTK_BUTTON(button))), "Настройка контроллера");
+    GtkWidget* image = gtk_button_get_image(GTK_BUTTON(button));
+    ASSERT_TRUE(GTK_IS_IMAGE(image));
+    gchar* stock = nullptr;
+    gtk_image_get_stock(GTK_IMAGE(image), &stock, nullptr);
+    EXPECT_STREQ(stock, "gtk-connect");
     open_controller();
     EXPECT_EQ(gui()->hotkeys_mode, 0);
     EXPECT_EQ(title_of(dialog()), "Настройка контроллера - Sega Mega Drive");
