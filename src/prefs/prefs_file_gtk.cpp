@@ -158,7 +158,8 @@ void save_prefs(GuiState* gui) {
     KeyFilePtr file = new_prefs_key_file();
     GKeyFile* prefs = file.get();
 
-    g_key_file_set_string(prefs, kPrefsGuiGroup, "Bin", gui->bin_path ? gui->bin_path : "");
+    g_key_file_set_string(prefs, kPrefsGuiGroup, "Bin",
+                          folder_to_prefs(gui->bin_path ? gui->bin_path : "").c_str());
     save_combo(prefs, gui);
     save_hosts(prefs, gui);
     g_key_file_set_boolean(prefs, kPrefsGuiGroup, "Tooltips",
@@ -204,7 +205,7 @@ GKeyFile* load_prefs(GuiState* gui) {
     GKeyFile* prefs = file.get();
 
     std::optional<std::string> bin = read_prefs_string(prefs, "Bin");
-    replace_string(gui->bin_path, bin ? g_strdup(bin->c_str()) : nullptr);
+    replace_string(gui->bin_path, bin ? g_strdup(folder_from_prefs(*bin).c_str()) : nullptr);
     load_combo(prefs, gui);
     load_hosts(prefs, gui);
     if (read_prefs_bool(prefs, "Reverse Sort").value_or(false) && gui->game_column != nullptr)

@@ -29,8 +29,9 @@ std::optional<bool> read_prefs_bool(GKeyFile* prefs, const char* key);
 std::optional<std::vector<bool>> read_prefs_bool_list(GKeyFile* prefs, const char* key);
 int read_prefs_int(GKeyFile* prefs, const char* key);
 
-// Folder paths as "Folders" keeps them. The file is UTF-8, and a folder whose name is not would
-// make the whole list unreadable, so such a path is kept as a file URI with its bytes escaped.
+// Paths as "Folders" and "Bin" keep them. The file is UTF-8, and a path that is not would make
+// its key (the whole list, for a folder) unreadable, so such a path is kept as a file URI with
+// its bytes escaped.
 std::string folder_to_prefs(const std::string& path);
 std::string folder_from_prefs(const std::string& text);
 

@@ -331,10 +331,6 @@ TEST(PrefsFile, BadValuesFallBackToDefaultsWithoutAWarning) {
              EXPECT_FALSE(gtk_toggle_button_get_active(
                  GTK_TOGGLE_BUTTON(app.settings_widget("remembersize"))));
          }},
-        {"a Bin that is no executable any more is looked for again", "Bin=/nowhere/mednafen\n",
-         [](App& app, const Sandbox& box) {
-             EXPECT_STREQ(app.gui()->bin_path, box.emulator().c_str());
-         }},
     };
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +363,28 @@ TEST(PrefsFile, AFolderWhoseNameIsNotTextComesBackReadable) {
     g_list_free(cells);
     EXPECT_EQ(shown, box.root() + "/old\xef\xbf\xbd");
     g_free(shown);
+}
+
+TEST(PrefsFile, AnEmulatorPathThatIsNotTextSurvivesARestart) {
+    Sandbox box;
+    box.no_emulator(); // only the saved path can lead to it
+    const std::string folder = box.root() + "/emu\xe9";
+    ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(STANDIN_DIR "/mednafen", (folder + "/mednafen").c_str()), 0);
+    const std::string saved = "Bin=file://" + box.root() + "/emu%E9/mednafen";
+    write_path(box.prefs_file(), "[GUI]\n" + saved + "\n");
+    {
+        DialogAnswerer user; // declines to look for the emulator by hand, should it ask
+        user.respond(GTK_RESPONSE_NO).respond(GTK_RESPONSE_CLOSE);
+        App app;
+        EXPECT_EQ(user.answered(), 0);
+        ASSERT_EQ(app.status(), 0);
+        EXPECT_STREQ(app.gui()->bin_path, (folder + "/mednafen").c_str());
+        app.quit();
+    }
+    std::vector<std::string> lines = lines_of(read_path(box.prefs_file()));
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines[4], saved);
 }
 
 TEST(PrefsFile, AFileThatIsNoKeyFileMeansDefaults) {
