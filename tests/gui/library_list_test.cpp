@@ -280,6 +280,26 @@ TEST_F(GameList, ScanModesThreeLevelsDown) {
     EXPECT_EQ(title(), " Все файлы"); // the scan mode leaves the title alone
 }
 
+TEST_F(GameList, ARebuildScrollsBackToTheTop) {
+    for (int i = 0; i < 300; ++i)
+        box_->write_file("roms/game" + std::to_string(1000 + i) + ".nes", "");
+    app_.show();
+    add_combo(folders(), folder("roms").c_str());
+    GtkAdjustment* scroll =
+        gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(gui()->game_scroll));
+    ASSERT_TRUE(run_until([&] {
+        return gtk_adjustment_get_upper(scroll) > gtk_adjustment_get_page_size(scroll) + 100;
+    }));
+    gtk_adjustment_set_value(scroll, gtk_adjustment_get_upper(scroll));
+    flush_events();
+    ASSERT_GT(gtk_adjustment_get_value(scroll), 0.0);
+    gtk_widget_grab_focus(app_.main_widget("button2"));
+    activate("radiomenucue");
+    EXPECT_EQ(gtk_adjustment_get_value(scroll), 0.0);
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(gui()->main_window)), gui()->game_view);
+    EXPECT_EQ(selected(), 0);
+}
+
 TEST_F(GameList, ModesChangeWithoutAFolderButListNothing) {
     activate("radiomenuzip");
     activate("recursivemenu");
