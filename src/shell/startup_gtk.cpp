@@ -159,9 +159,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     GKeyFile* prefs = load_prefs(gui);
 
+    // A remembered emulator that is gone is not silently swapped for another one found on the
+    // way: the user is asked.
     if (gui->bin_path != nullptr && !is_executable_file(gui->bin_path))
         replace_string(gui->bin_path, nullptr);
-    if (gui->bin_path == nullptr)
+    else if (gui->bin_path == nullptr)
         gui->bin_path = find_emulator();
     if (gui->bin_path == nullptr) {
         gui->bin_path = show_chooser("Предупреждение: \"mednafen.exe\" не найден в текущей "

@@ -145,6 +145,43 @@ TEST(StartUp, AsksForTheEmulatorWhenNoneIsFound) {
     }
 }
 
+TEST(StartUp, AStoredEmulatorThatIsGoneLeadsToTheQuestion) {
+    // An emulator in PATH is not taken in place of the remembered one: the user is asked.
+    struct Case {
+        const char* name;
+        bool pick;
+        int status;
+    };
+    const Case cases[] = {{"answers no", false, 1}, {"picks one", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        box.prepare_emulator_files();
+        std::string folder = Sandbox::config_dir() + "/rovena";
+        g_mkdir_with_parents(folder.c_str(), 0700);
+        std::string stored = box.root() + "/moved/mednafen";
+        ASSERT_TRUE(g_file_set_contents((folder + "/rovena.ini").c_str(),
+                                        ("[GUI]\nBin=" + stored + "\n").c_str(), -1, nullptr));
+        DialogAnswerer user;
+        if (c.pick)
+            user.respond(GTK_RESPONSE_YES).choose(box.emulator());
+        else
+            user.respond(GTK_RESPONSE_NO).respond(GTK_RESPONSE_CLOSE);
+        testing::internal::CaptureStdout();
+        App app;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(app.status(), c.status);
+        ASSERT_EQ(user.texts().size(), c.pick ? 1u : 2u);
+        EXPECT_EQ(user.texts()[0], kNotFoundQuestion);
+        if (c.pick) {
+            EXPECT_STREQ(app.gui()->bin_path, box.emulator().c_str());
+        } else {
+            EXPECT_EQ(user.texts()[1], kNotFound);
+            EXPECT_EQ(out, kNotFound);
+        }
+    }
+}
+
 TEST(StartUp, ReportsEachFailureAndEndsWithStatusOne) {
     struct Case {
         const char* name;
