@@ -1,5 +1,7 @@
 // Navigation of the main window: global sections, the selected system's pages swapped into
 // their boxes, the selected game in the status bar, and the first selections at start-up.
+#include <gdk/gdkkeysyms.h>
+#include <gmodule.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -212,6 +214,212 @@ TEST(Navigation, SelectedGameIsNamedInTheStatusBar) {
     // Without a selected row nothing changes; the last game stays the one to launch.
     gtk_tree_selection_unselect_all(selection);
     EXPECT_STREQ(app.gui()->rom_path, games[2][1]);
+}
+
+// The key an item's accelerator closure is bound to, as the accelerator label finds it.
+bool item_accelerator(GtkWidget* item, guint* key, GdkModifierType* mods) {
+    GList* closures = gtk_widget_list_accel_closures(item);
+    bool found = false;
+    for (GList* l = closures; l != nullptr && !found; l = l->next) {
+        GClosure* closure = static_cast<GClosure*>(l->data);
+        GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure);
+        GtkAccelKey* accel = group ? gtk_accel_group_find(
+                                         group,
+                                         [](GtkAccelKey*, GClosure* c, gpointer data) -> gboolean {
+                                             return c == data;
+                                         },
+                                         closure)
+                                   : nullptr;
+        if (accel != nullptr) {
+            *key = accel->accel_key;
+            *mods = accel->accel_mods;
+            found = true;
+        }
+    }
+    g_list_free(closures);
+    return found;
+}
+
+// The labels of the menu items above an item, outermost first.
+std::vector<std::string> menu_path(GtkWidget* item) {
+    std::vector<std::string> path;
+    for (GtkWidget* menu = gtk_widget_get_parent(item); GTK_IS_MENU(menu);) {
+        GtkWidget* owner = gtk_menu_get_attach_widget(GTK_MENU(menu));
+        if (!GTK_IS_MENU_ITEM(owner))
+            break;
+        path.insert(path.begin(), gtk_menu_item_get_label(GTK_MENU_ITEM(owner)));
+        menu = gtk_widget_get_parent(owner);
+    }
+    return path;
+}
+
+bool connected_to(GtkWidget* widget, const char* signal, const char* handler) {
+    GModule* self = g_module_open(nullptr, GModuleFlags(0));
+    gpointer symbol = nullptr;
+    bool found =
+        self != nullptr && g_module_symbol(self, handler, &symbol) &&
+        g_signal_handler_find(widget, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_FUNC),
+                              g_signal_lookup(signal, G_OBJECT_TYPE(widget)), 0, nullptr, symbol,
+                              nullptr) != 0;
+    if (self != nullptr)
+        g_module_close(self);
+    return found;
+}
+
+std::vector<std::string> tab_labels(GtkWidget* notebook) {
+    std::vector<std::string> labels;
+    GtkNotebook* book = GTK_NOTEBOOK(notebook);
+    for (int i = 0; i < gtk_notebook_get_n_pages(book); ++i) {
+        const char* text =
+            gtk_notebook_get_tab_label_text(book, gtk_notebook_get_nth_page(book, i));
+        labels.push_back(text ? text : "");
+    }
+    return labels;
+}
+
+TEST(MainWindow, MenusHaveTheirLabelsKeysAndHandlers) {
+    Sandbox box;
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    using Path = std::vector<std::string>;
+    const Path file = {"_Файл"}, show = {"_Просмотр", "Список игр", "Показать"},
+               scan = {"_Просмотр", "Список игр", "Режим сканирования"};
+    const GdkModifierType ctrl = GDK_CONTROL_MASK, shift = GDK_SHIFT_MASK;
+    const struct {
+        const char* id;
+        Path menus;
+        const char* label;
+        guint key; // 0: none
+        GdkModifierType mods;
+        const char* handler;
+    } items[] = {
+        {"imagemenuitem2", file, "Открыть ROM...", GDK_o, ctrl, "open_rom"},
+        {"imagemenuitem4", file, "Добавить папку...", GDK_a, ctrl, "open_folder"},
+        {"imagemenuitem1", file, "Удалить папку", 0, ctrl, "remove_folder"},
+        {"imagemenuitem5", file, "gtk-quit", GDK_q, ctrl, "quit"},
+        {"Preferences", {"_Изменить"}, "Параметры", GDK_p, ctrl, "on_preferences_activate"},
+        {"radiomenuall", show, "Все файлы", GDK_a, shift, "on_radiomenuall_activate"},
+        {"radiomenuzip", show, "Только ZIP архивы", GDK_z, shift, "on_radiomenuzip_activate"},
+        {"radiomenucue", show, "Только образы ROM и CD", GDK_x, shift, "on_radiomenucue_activate"},
+        {"normalmenu", scan, "Обычный", GDK_n, shift, "on_normalmenu_activate"},
+        {"recursivemenu", scan, "Рекурсивный", GDK_r, shift, "on_recursivemenu_activate"},
+        {"imagemenuitem10", {"_Справка"}, "О программе", 0, ctrl, "show_about"},
+    };
+    for (const auto& it : items) {
+        SCOPED_TRACE(it.id);
+        GtkWidget* item = app.main_widget(it.id);
+        ASSERT_TRUE(GTK_IS_MENU_ITEM(item));
+        EXPECT_EQ(menu_path(item), it.menus);
+        EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(item)), it.label);
+        guint key = 0;
+        GdkModifierType mods = GdkModifierType(0);
+        EXPECT_EQ(item_accelerator(item, &key, &mods), it.key != 0);
+        if (it.key != 0) {
+            EXPECT_EQ(key, it.key);
+            EXPECT_EQ(mods, it.mods);
+        }
+        EXPECT_TRUE(connected_to(item, "activate", it.handler));
+    }
+    EXPECT_TRUE(
+        gtk_image_menu_item_get_use_stock(GTK_IMAGE_MENU_ITEM(app.main_widget("imagemenuitem5"))));
+
+    // The file menu: a separator after the first item and one before quitting.
+    GtkWidget* menu = gtk_widget_get_parent(app.main_widget("imagemenuitem2"));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    std::vector<std::string> order;
+    for (GList* l = children; l != nullptr; l = l->next)
+        order.push_back(GTK_IS_SEPARATOR_MENU_ITEM(l->data)
+                            ? "-"
+                            : gtk_buildable_get_name(GTK_BUILDABLE(l->data)));
+    g_list_free(children);
+    EXPECT_EQ(order, (std::vector<std::string>{"imagemenuitem2", "-", "imagemenuitem4",
+                                               "imagemenuitem1", "-", "imagemenuitem5"}));
+
+    // Two radio groups, each with its first item active.
+    const std::vector<std::vector<const char*>> groups = {
+        {"radiomenuall", "radiomenuzip", "radiomenucue"}, {"normalmenu", "recursivemenu"}};
+    for (const auto& group : groups) {
+        GSList* members =
+            gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(app.main_widget(group[0])));
+        EXPECT_EQ(g_slist_length(members), group.size());
+        for (const char* id : group)
+            EXPECT_NE(g_slist_find(members, app.main_widget(id)), nullptr) << id;
+        EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(app.main_widget(group[0]))));
+    }
+}
+
+TEST(MainWindow, WindowNotebooksAndButtonAreLaidOutAsTheCodeExpects) {
+    Sandbox box;
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    GtkWindow* window = GTK_WINDOW(app.gui()->main_window);
+    EXPECT_STREQ(gtk_window_get_title(window), "Rovena QEL");
+    gint width = 0, height = 0;
+    gtk_window_get_default_size(window, &width, &height);
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 680);
+    EXPECT_FALSE(gtk_widget_get_visible(app.gui()->main_window)); // until start-up shows it
+    EXPECT_TRUE(connected_to(app.gui()->main_window, "delete-event", "delete"));
+
+    EXPECT_EQ(tab_labels(app.main_widget("notebook1")),
+              (std::vector<std::string>{"Список игр ", "Сетевая игра и настройки ",
+                                        "Игровые платформы ", "Логи "}));
+    EXPECT_EQ(tab_labels(app.gui()->system_notebook),
+              (std::vector<std::string>{"Настройки ", "Фильтры ", "Разрешение ", "Управление ",
+                                        "NTSC "}));
+    EXPECT_EQ(tab_labels(app.main_widget("notebook4")),
+              (std::vector<std::string>{"Внешний интерфейс ", "Эмулятор "}));
+    EXPECT_EQ(gtk_notebook_get_n_pages(GTK_NOTEBOOK(app.gui()->global_notebook)), 8);
+    GtkNotebook* systems = GTK_NOTEBOOK(app.gui()->system_notebook);
+    EXPECT_EQ(gtk_notebook_get_nth_page(systems, 0), app.main_widget("embox"));
+    EXPECT_TRUE(
+        gtk_widget_is_ancestor(app.main_widget("inputbox"), gtk_notebook_get_nth_page(systems, 3)));
+    EXPECT_TRUE(gtk_widget_is_ancestor(app.main_widget("inputbutton"),
+                                       gtk_notebook_get_nth_page(systems, 3)));
+    EXPECT_TRUE(connected_to(app.main_widget("inputbutton"), "clicked", "on_input_clicked"));
+
+    const struct {
+        const char* view;
+        const char* buffer;
+    } logs[] = {{"textview2", "textbufferfe"}, {"textview1", "textbufferout"}};
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.view);
+        GtkTextView* view = GTK_TEXT_VIEW(app.main_widget(log.view));
+        EXPECT_EQ(G_OBJECT(gtk_text_view_get_buffer(view)),
+                  gtk_builder_get_object(app.gui()->main_builder, log.buffer));
+        EXPECT_FALSE(gtk_text_view_get_editable(view));
+        EXPECT_FALSE(gtk_text_view_get_cursor_visible(view));
+        EXPECT_EQ(gtk_text_view_get_wrap_mode(view), GTK_WRAP_WORD);
+    }
+
+    GtkButton* play = GTK_BUTTON(app.gui()->play_button);
+    EXPECT_STREQ(gtk_button_get_label(play), "_Запустить игру");
+    EXPECT_TRUE(gtk_button_get_use_underline(play));
+    EXPECT_TRUE(connected_to(app.gui()->play_button, "clicked", "play_exec"));
+    EXPECT_TRUE(connected_to(app.gui()->game_view, "row-activated", "row_exec"));
+    EXPECT_TRUE(connected_to(app.gui()->folder_combo, "changed", "fill_list"));
+    EXPECT_STREQ(gtk_tree_view_column_get_title(app.gui()->game_column), " Все файлы");
+    EXPECT_TRUE(gtk_tree_view_column_get_clickable(app.gui()->game_column));
+
+    const struct {
+        const char* id;
+        int width;
+    } bars[] = {{"sbnumber", 150}, {"sbname", -1}, {"sbversion", 170}};
+    GtkWidget* row = gtk_widget_get_parent(app.main_widget("sbname"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(bars[i].id);
+        GtkWidget* bar = app.main_widget(bars[i].id);
+        ASSERT_EQ(gtk_widget_get_parent(bar), row);
+        gint w = 0;
+        gtk_widget_get_size_request(bar, &w, nullptr);
+        EXPECT_EQ(w, bars[i].width);
+        gboolean expand = FALSE;
+        gint position = -1;
+        gtk_container_child_get(GTK_CONTAINER(row), bar, "expand", &expand, "position", &position,
+                                nullptr);
+        EXPECT_EQ(bool(expand), bars[i].width < 0);
+        EXPECT_EQ(position, i);
+    }
 }
 
 } // namespace
