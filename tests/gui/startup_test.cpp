@@ -6,6 +6,8 @@
 #include <string>
 
 #include "harness.h"
+#include "launch/launch.h"
+#include "settings_helpers.h"
 
 namespace {
 
@@ -271,6 +273,31 @@ TEST(Quit, WritesItsLineAndEndsTheLoop) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Выходим из Rovena...\n");
     EXPECT_EQ(app.gui()->main_builder, nullptr);
     EXPECT_EQ(app.gui()->bin_path, nullptr);
+}
+
+TEST(Quit, LeavesARunningEmulatorRunningAndSavesThePreferences) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    box.write_control("sleep_ms=1500\n");
+    box.write_file("games/Game.nes", "");
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    settings_test::set_adjustment_value(app.main_widget("-sound.volume"), 37);
+    app.gui()->rom_path = g_strdup((box.root() + "/games/Game.nes").c_str());
+    play_exec(nullptr, app.gui());
+    ASSERT_EQ(app.gui()->executing, 1);
+    testing::internal::CaptureStdout();
+    app.quit();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Выходим из Rovena...\n");
+    EXPECT_TRUE(g_file_test(box.prefs_file().c_str(), G_FILE_TEST_IS_REGULAR));
+    // The stand-in saves the options it was given when its session ends: it was not stopped.
+    auto saved = [&box] {
+        return box.read_file("emu/mednafen-09x.cfg").find("\nsound.volume 37\n") !=
+               std::string::npos;
+    };
+    EXPECT_FALSE(saved());
+    EXPECT_TRUE(run_until(saved, 10000));
 }
 
 TEST(Documents, EveryHandlerTheyNameIsInTheProgram) {

@@ -127,7 +127,6 @@ int main(int argc, char** argv) {
         }
     } else {
         std::cout << "Loading " << argv[argc - 1] << "...\n";
-        save_given_options(cfg_path, argc, argv);
     }
     if (control.count("print"))
         std::cout << unescape(control["print"]);
@@ -137,5 +136,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(control["sleep_ms"])));
     if (control.count("signal"))
         raise(std::stoi(control["signal"]));
+    // Like the emulator, it keeps its settings when a game session ends.
+    if (argc > 1)
+        save_given_options(cfg_path, argc, argv);
     return control.count("exit") ? std::stoi(control["exit"]) : 0;
 }
