@@ -46,7 +46,8 @@ char* input_option_name(bool hotkeys_mode, const char* system_id, const char* in
     if (hotkeys_mode)
         return g_strconcat("-command.", tail ? tail : "", nullptr);
     g_autofree char* prefix = system_prefix(system_id);
-    return g_strconcat(prefix ? prefix : "", ".input.", input_port ? input_port : "", tail ? tail : "", nullptr);
+    return g_strconcat(prefix ? prefix : "", ".input.", input_port ? input_port : "",
+                       tail ? tail : "", nullptr);
 }
 
 char* joystick_binding(uint64_t unique_id, uint32_t code) {

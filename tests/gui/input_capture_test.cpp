@@ -155,7 +155,7 @@ TEST_F(InputDialogTest, HalfDeflectionIsIgnoredAndADiagonalTakesTheCaptureEmpty)
             SDL_JoystickSetVirtualAxis(pad(0), step % 2, on ? (step % 4 < 2 ? 16384 : -16384) : 0);
             step++;
         },
-        [&] { return capture_state.capture_taken != 0; }, 600));
+        [&] { return capture_taken(); }, 600));
     EXPECT_EQ(gui()->capture_done, 0);
     SDL_JoystickSetVirtualAxis(pad(0), 0, 0);
     SDL_JoystickSetVirtualAxis(pad(0), 1, 0);
@@ -273,7 +273,7 @@ TEST_F(InputDialogTest, AJoystickEventFirstMakesLaterKeysDoNothing) {
     // Pressed and held: the capture is taken, the binding waits for the release. (A press
     // may be missed while the thread starts, hence the repeated movement.)
     ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 2, on); },
-                           [&] { return capture_state.capture_taken != 0; }));
+                           [&] { return capture_taken(); }));
     press_key(0x6B);
     EXPECT_EQ(gui()->capture_done, 0);
     EXPECT_EQ(value("nes.input.port1.gamepad.a"), "keyboard 122");
@@ -333,7 +333,7 @@ TEST_F(InputDialogTest, ACaptureStartedAgainNeverMixesWithTheFirst) {
     // before the thread's last event.
     start_capture(3);
     ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 1, on); },
-                           [&] { return capture_state.capture_taken != 0; }));
+                           [&] { return capture_taken(); }));
     start_capture(5);
     SDL_JoystickSetVirtualButton(pad(0), 1, 0);
     const uint64_t id = gui()->joysticks[0].unique_id;
@@ -390,7 +390,7 @@ TEST_F(InputDialogTest, AnEditingEndedElsewhereIsNotTouchedAgain) {
     gtk_notebook_set_current_page(ports(), 0);
     start_capture(4);
     ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 3, on); },
-                           [&] { return capture_state.capture_taken != 0; }));
+                           [&] { return capture_taken(); }));
     gtk_notebook_set_current_page(ports(), 1);
     EXPECT_EQ(gui()->input_editable, nullptr);
     SDL_JoystickSetVirtualButton(pad(0), 3, 0);

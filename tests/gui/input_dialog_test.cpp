@@ -265,7 +265,7 @@ TEST_F(InputDialogTest, QuittingWithTheDialogOpenEndsTheCaptureAndReleasesTheDev
     start_capture(4);
     // Taken by the pad, the binding still waits for the release when the program quits.
     ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 2, on); },
-                           [&] { return capture_state.capture_taken != 0; }));
+                           [&] { return capture_taken(); }));
     app().quit();
 
     EXPECT_EQ(capture_state.thread, nullptr);

@@ -138,6 +138,8 @@ class InputDialogTest : public testing::Test {
     }
 
     bool capture_finished() { return gui()->capture_done == 1 && capture_state.thread == nullptr; }
+    // The capture thread sets the flag while the test watches it.
+    bool capture_taken() { return g_atomic_int_get(&capture_state.capture_taken) != 0; }
 
     // A virtual pad, by device index; it disappears when the dialog shuts SDL down.
     int attach_pad(int axes, int buttons, int hats) {
