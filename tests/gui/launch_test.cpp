@@ -194,10 +194,18 @@ TEST_F(Launch, FailedRunsShowTheLastLineAndKeepEveryChange) {
         SCOPED_TRACE(c.control);
         box_.write_control(c.control);
         DialogAnswerer user;
-        user.respond(GTK_RESPONSE_CLOSE);
+        GtkWindow* parent = nullptr;
+        GtkMessageType type = GTK_MESSAGE_OTHER;
+        user.then([&parent, &type](GtkDialog* dialog) {
+            parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+            g_object_get(dialog, "message-type", &type, nullptr);
+            gtk_dialog_response(dialog, GTK_RESPONSE_CLOSE);
+        });
         activate_game_row();
         wait_for_end();
         EXPECT_EQ(user.texts(), Names{c.error});
+        EXPECT_EQ(parent, GTK_WINDOW(gui()->main_window));
+        EXPECT_EQ(type, GTK_MESSAGE_ERROR);
         EXPECT_EQ(box_.last_arguments().size(), changed.size() * 2 + 3);
         std::string log = app().frontend_log();
         std::string tail = std::string("***ОШИБКА***: ") + c.error + kEnd;
