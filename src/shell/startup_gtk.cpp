@@ -66,6 +66,16 @@ void set_app_icon(GuiState* gui) {
     gtk_window_set_icon(GTK_WINDOW(gui->main_window), gui->app_icon);
 }
 
+// Typed text reaches the focused entry first: the menus' Shift+letter keys would otherwise
+// swallow capital letters (a nickname, a password). Keys with Ctrl or Alt reach the menus first.
+gboolean entry_keys_first(GtkWidget* window, GdkEventKey* event, gpointer) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (focus == nullptr || !GTK_IS_EDITABLE(focus) ||
+        (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0)
+        return FALSE;
+    return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
+}
+
 int fail(const char* text) {
     show_error(text);
     return 1;
@@ -121,6 +131,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(system_selected), gui);
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->global_view)), "changed",
                      G_CALLBACK(global_selected), gui);
+    g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
     gui->game_store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));

@@ -422,4 +422,43 @@ TEST(MainWindow, WindowNotebooksAndButtonAreLaidOutAsTheCodeExpects) {
     }
 }
 
+TEST(MainWindow, CapitalLettersGoIntoTheFocusedEntryAndElsewhereSwitchTheList) {
+    Sandbox box;
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    const struct {
+        const char* focus;
+        guint key;
+        GdkModifierType mods;
+        const char* typed; // nullptr: the widget is no entry
+        int filter_mode;
+    } cases[] = {
+        {"-netplay.nick", GDK_A, GDK_SHIFT_MASK, "A", 1},
+        {"-netplay.password", GDK_X, GDK_SHIFT_MASK, "X", 1},
+        {"-netplay.host", GDK_Z, GDK_SHIFT_MASK, "Z", 1},
+        {"gamelist", GDK_A, GDK_SHIFT_MASK, nullptr, 0},
+        {"gamelist", GDK_X, GDK_SHIFT_MASK, nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(app.main_widget("radiomenuzip")), TRUE);
+        ASSERT_EQ(app.gui()->filter_mode, 1);
+        GtkWidget* widget = app.main_widget(c.focus);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(app.main_widget("notebook1")),
+                                      c.typed != nullptr ? 1 : 0);
+        flush_events();
+        if (c.typed != nullptr)
+            gtk_entry_set_text(GTK_ENTRY(widget), "");
+        gtk_widget_grab_focus(widget);
+        ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(app.gui()->main_window)), widget);
+        ASSERT_TRUE(gtk_test_widget_send_key(widget, c.key, c.mods));
+        flush_events();
+        if (c.typed != nullptr) {
+            EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(widget)), c.typed);
+        }
+        EXPECT_EQ(app.gui()->filter_mode, c.filter_mode);
+    }
+}
+
 } // namespace
