@@ -253,13 +253,13 @@ std::vector<std::string> menu_path(GtkWidget* item) {
     return path;
 }
 
-bool connected_to(GtkWidget* widget, const char* signal, const char* handler) {
+bool connected_to(gpointer object, const char* signal, const char* handler) {
     GModule* self = g_module_open(nullptr, GModuleFlags(0));
     gpointer symbol = nullptr;
     bool found =
         self != nullptr && g_module_symbol(self, handler, &symbol) &&
-        g_signal_handler_find(widget, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_FUNC),
-                              g_signal_lookup(signal, G_OBJECT_TYPE(widget)), 0, nullptr, symbol,
+        g_signal_handler_find(object, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_FUNC),
+                              g_signal_lookup(signal, G_OBJECT_TYPE(object)), 0, nullptr, symbol,
                               nullptr) != 0;
     if (self != nullptr)
         g_module_close(self);
@@ -400,6 +400,44 @@ TEST(MainWindow, WindowNotebooksAndButtonAreLaidOutAsTheCodeExpects) {
     EXPECT_TRUE(connected_to(app.gui()->folder_combo, "changed", "fill_list"));
     EXPECT_STREQ(gtk_tree_view_column_get_title(app.gui()->game_column), " Все файлы");
     EXPECT_TRUE(gtk_tree_view_column_get_clickable(app.gui()->game_column));
+    EXPECT_TRUE(connected_to(app.gui()->game_column, "clicked", "header_clicked"));
+    EXPECT_EQ(G_OBJECT(app.gui()->game_column),
+              gtk_builder_get_object(app.gui()->main_builder, "treeviewcolumn1"));
+
+    const struct {
+        const char* id;
+        const char* label;
+        const char* tooltip; // nullptr: none
+        const char* handler;
+    } buttons[] = {{"button2", "Добавить папку", nullptr, "open_folder"},
+                   {"button22", " X ", "Удалить папку", "remove_folder"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.id);
+        GtkWidget* button = app.main_widget(b.id);
+        EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(button)), b.label);
+        gchar* tip = gtk_widget_get_tooltip_text(button);
+        EXPECT_STREQ(tip, b.tooltip);
+        g_free(tip);
+        EXPECT_TRUE(connected_to(button, "clicked", b.handler));
+    }
+
+    const struct {
+        GtkWidget* view;
+        const char* model;
+        int width;
+    } lists[] = {{app.gui()->global_view, "liststore5", 200},
+                 {app.gui()->system_view, "treemodelfilter1", 350}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.model);
+        GtkTreeView* view = GTK_TREE_VIEW(l.view);
+        EXPECT_EQ(G_OBJECT(gtk_tree_view_get_model(view)),
+                  gtk_builder_get_object(app.gui()->main_builder, l.model));
+        gint w = 0;
+        gtk_widget_get_size_request(l.view, &w, nullptr);
+        EXPECT_EQ(w, l.width);
+        EXPECT_FALSE(gtk_tree_view_get_headers_visible(view));
+        EXPECT_FALSE(gtk_tree_view_get_enable_search(view));
+    }
 
     const struct {
         const char* id;
