@@ -18,6 +18,7 @@
 #include "harness.h"
 #include "launch/command_line.h"
 #include "launch/launch.h"
+#include "launch/log.h"
 #include "settings_helpers.h"
 #include "test_window_manager.h"
 
@@ -405,6 +406,41 @@ TEST_F(Launch, NumbersKeepTheirPointInARussianLocale) {
               (std::map<std::string, std::string>{
                   {"-ffspeed", "1.50"}, {"-nes.ntsc.hue", "-0.25"}, {"-nes.yscale", "2.25"}}));
     EXPECT_NE(app().frontend_log().find("-ffspeed \"1.50\""), std::string::npos);
+}
+
+TEST(Logs, TheMaskChoosesTheBuffersWrittenAndCleared) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    const std::string start = app.frontend_log();
+    ASSERT_FALSE(start.empty());
+    const struct {
+        int mask;
+        bool frontend, emulator;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const std::string fe = app.frontend_log(), emu = app.emulator_log();
+        print_log("строка\n", c.mask, app.gui());
+        print_log("и ещё", c.mask, app.gui()); // texts follow one another at the end
+        EXPECT_EQ(app.frontend_log(), c.frontend ? fe + "строка\nи ещё" : fe);
+        EXPECT_EQ(app.emulator_log(), c.emulator ? emu + "строка\nи ещё" : emu);
+    }
+    print_log("\xff bad\n", 3, app.gui()); // not UTF-8: shown with a replacement character
+    EXPECT_EQ(app.emulator_log().substr(app.emulator_log().size() - 8), "\xef\xbf\xbd bad\n");
+
+    delete_log(2, app.gui());
+    EXPECT_EQ(app.emulator_log(), "");
+    EXPECT_EQ(app.frontend_log().rfind(start, 0), 0u);
+    print_log("x", 2, app.gui());
+    delete_log(1, app.gui());
+    EXPECT_EQ(app.frontend_log(), "");
+    EXPECT_EQ(app.emulator_log(), "x");
+    print_log("y", 1, app.gui());
+    delete_log(3, app.gui());
+    EXPECT_EQ(app.frontend_log(), "");
+    EXPECT_EQ(app.emulator_log(), "");
 }
 
 } // namespace
