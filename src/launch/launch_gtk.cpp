@@ -163,6 +163,11 @@ void open_rom(GtkMenuItem*, GuiState* gui) {
 
 void child_watch(GPid pid, gint status, gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
+    // Quit has already released the record in this turn of the loop: the front-end is ending.
+    if (gui->main_builder == nullptr) {
+        g_spawn_close_pid(pid);
+        return;
+    }
     // The source ends with this call; nothing must remove it again.
     g_object_steal_data(G_OBJECT(gui->main_window), kWatchKey);
     int code = emulator_exit_code(status);
