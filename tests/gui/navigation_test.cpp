@@ -420,6 +420,16 @@ TEST(MainWindow, WindowNotebooksAndButtonAreLaidOutAsTheCodeExpects) {
         g_free(tip);
         EXPECT_TRUE(connected_to(button, "clicked", b.handler));
     }
+    GtkWidget* add_image = gtk_button_get_image(GTK_BUTTON(app.main_widget("button2")));
+    ASSERT_TRUE(GTK_IS_IMAGE(add_image));
+    gchar* stock = nullptr;
+    g_object_get(add_image, "stock", &stock, nullptr);
+    EXPECT_STREQ(stock, GTK_STOCK_ADD);
+    g_free(stock);
+    EXPECT_FALSE(gtk_widget_get_can_focus(app.gui()->folder_combo));
+    gint host_width = 0;
+    gtk_widget_get_size_request(app.gui()->host_combo, &host_width, nullptr);
+    EXPECT_EQ(host_width, 200);
 
     const struct {
         GtkWidget* view;
