@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Prints the demo's first preferences: the demo games folder remembered and shown.
+# Prints the demo's first preferences: the demo games folder remembered and shown, scanned with
+# its sub-folders, where the games are.
 games=${1//\\/\\\\}
 games=${games//;/\\;}
 bin=${2//\\/\\\\}
@@ -11,4 +12,5 @@ cat <<INI
 Bin=$bin
 Folders=$games;
 Last Folder=0
+View Mode=1
 INI
