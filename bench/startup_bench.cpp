@@ -1,0 +1,437 @@
+// Start-up of the front-end, beside the stand-in emulator whose output and configuration are
+// already there (so start-up never runs it). Measures, in one run, the real start_up() and
+// present_main_window() until the window is mapped and the main loop idle, against two
+// baselines: parsing the three embedded documents into fresh builders, and an empty GtkWindow
+// shown until idle. The pieces of start-up are timed through link-time wrappers of the
+// functions start_up calls (see CMakeLists.txt), so the program itself is unchanged. Then the
+// whole process, from exec to its main window mapped, for the built program against this
+// benchmark showing an empty window. Run under a display: xvfb-run -a build/bench/startup_bench
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/gui_state.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int kRounds = 7;
+constexpr int kExecRounds = 5;
+// Start-up against parsing the documents alone: measured at 1.35 to 1.55 (see README.md), as
+// the documents are two thirds of start-up and showing the window most of the rest. An added
+// cost of a third of the parsing (about 15 ms: an eager dialog, a folder scan, a document
+// parsed twice) passes the target; the noise of a shared machine does not.
+constexpr double kTargetRatio = 1.8;
+
+double now() {
+    return g_get_monotonic_time() / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Time spent in the wrapped functions since the last reset.
+struct Pieces {
+    double documents = 0, signals = 0, prefs = 0, emulator_cfg = 0, binding = 0, selection = 0;
+    int document_calls = 0, binding_calls = 0, selection_calls = 0;
+};
+Pieces pieces;
+
+template <typename F> auto timed(double& total, F&& call) {
+    double start = now();
+    struct Add {
+        double& total;
+        double start;
+        ~Add() { total += now() - start; }
+    } add{total, start};
+    return call();
+}
+
+} // namespace
+
+// Link-time wrappers (ld --wrap): every call start_up makes to these goes through here.
+extern "C" {
+guint __real_gtk_builder_add_from_string(GtkBuilder*, const gchar*, gsize, GError**);
+void __real_gtk_builder_connect_signals(GtkBuilder*, gpointer);
+GKeyFile* __real__Z10load_prefsP8GuiState(GuiState*);
+void __real__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile*, GuiState*);
+gchar* __real__Z7get_cfgPKcP8GuiState(const char*, GuiState*);
+int __real__Z13check_versionPKcP8GuiState(const char*, GuiState*);
+int __real__Z8read_cfgP8GuiState(GuiState*);
+void __real__Z10set_valuesP11_GtkBuilderP8GuiState(GtkBuilder*, GuiState*);
+void __real__Z11select_rowsP8GuiState(GuiState*);
+
+guint __wrap_gtk_builder_add_from_string(GtkBuilder* b, const gchar* text, gsize n, GError** e) {
+    ++pieces.document_calls;
+    return timed(pieces.documents,
+                 [&] { return __real_gtk_builder_add_from_string(b, text, n, e); });
+}
+void __wrap_gtk_builder_connect_signals(GtkBuilder* b, gpointer data) {
+    timed(pieces.signals, [&] { __real_gtk_builder_connect_signals(b, data); });
+}
+GKeyFile* __wrap__Z10load_prefsP8GuiState(GuiState* gui) {
+    return timed(pieces.prefs, [&] { return __real__Z10load_prefsP8GuiState(gui); });
+}
+void __wrap__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile* prefs, GuiState* gui) {
+    timed(pieces.prefs, [&] { __real__Z16load_emu_optionsP9_GKeyFileP8GuiState(prefs, gui); });
+}
+gchar* __wrap__Z7get_cfgPKcP8GuiState(const char* folder, GuiState* gui) {
+    return timed(pieces.emulator_cfg, [&] { return __real__Z7get_cfgPKcP8GuiState(folder, gui); });
+}
+int __wrap__Z13check_versionPKcP8GuiState(const char* text, GuiState* gui) {
+    return timed(pieces.emulator_cfg,
+                 [&] { return __real__Z13check_versionPKcP8GuiState(text, gui); });
+}
+int __wrap__Z8read_cfgP8GuiState(GuiState* gui) {
+    return timed(pieces.emulator_cfg, [&] { return __real__Z8read_cfgP8GuiState(gui); });
+}
+void __wrap__Z10set_valuesP11_GtkBuilderP8GuiState(GtkBuilder* builder, GuiState* gui) {
+    ++pieces.binding_calls;
+    timed(pieces.binding, [&] { __real__Z10set_valuesP11_GtkBuilderP8GuiState(builder, gui); });
+}
+void __wrap__Z11select_rowsP8GuiState(GuiState* gui) {
+    ++pieces.selection_calls;
+    timed(pieces.selection, [&] { __real__Z11select_rowsP8GuiState(gui); });
+}
+}
+
+namespace {
+
+// Runs the main loop until nothing is pending and an idle handler of the lowest usual priority
+// has run: the window has been laid out and drawn.
+void run_until_idle() {
+    for (;;) {
+        bool idle = false;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer flag) -> gboolean {
+                *static_cast<bool*>(flag) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &idle, nullptr);
+        while (!idle)
+            gtk_main_iteration_do(TRUE);
+        gdk_display_sync(gdk_display_get_default());
+        if (!gtk_events_pending())
+            return;
+    }
+}
+
+// Watches for the X server's map notification of the window, not only GTK's mapped flag.
+bool* watch_map(GtkWidget* window) {
+    bool* mapped = new bool(false);
+    g_signal_connect_data(
+        window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return FALSE;
+        }),
+        mapped, [](gpointer flag, GClosure*) { delete static_cast<bool*>(flag); },
+        GConnectFlags(0));
+    return mapped;
+}
+
+// Runs until the window is mapped and then until idle; false if it is not mapped in 10 s.
+bool run_until_mapped(const bool* mapped) {
+    bool late = false;
+    guint timer = g_timeout_add(
+        10000,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &late);
+    while (!*mapped && !late)
+        gtk_main_iteration_do(TRUE);
+    if (!late)
+        g_source_remove(timer);
+    run_until_idle();
+    return *mapped;
+}
+
+// The windows of the builders, shown or not: releasing a builder leaves its windows alive.
+void destroy_windows(std::initializer_list<GtkBuilder*> builders) {
+    // Held while destroying: a window takes its transient dialogs with it.
+    std::vector<GtkWidget*> windows;
+    for (GtkBuilder* builder : builders) {
+        GSList* objects = gtk_builder_get_objects(builder);
+        for (GSList* o = objects; o != nullptr; o = o->next)
+            if (GTK_IS_WINDOW(o->data))
+                windows.push_back(GTK_WIDGET(g_object_ref(o->data)));
+        g_slist_free(objects);
+    }
+    for (GtkWidget* window : windows)
+        gtk_widget_destroy(window);
+    for (GtkWidget* window : windows)
+        g_object_unref(window);
+    run_until_idle();
+}
+
+struct StartUpRound {
+    double total = 0, in_start_up = 0;
+    Pieces pieces;
+    bool ok = false;
+};
+
+StartUpRound time_start_up(int* argc, char*** argv, const UiDocuments& docs) {
+    StartUpRound r;
+    auto gui = std::make_unique<GuiState>();
+    pieces = Pieces();
+    double start = now();
+    if (start_up(gui.get(), argc, argv, docs) != 0)
+        return r;
+    r.in_start_up = now() - start;
+    r.pieces = pieces;
+    const bool* mapped = watch_map(gui->main_window);
+    present_main_window(gui.get());
+    r.ok = run_until_mapped(mapped);
+    r.total = now() - start;
+    destroy_windows({gui->main_builder, gui->system_builder, gui->settings_builder});
+    release_state(gui.get());
+    return r;
+}
+
+// Each document's time goes to each[0..2]; returns the three together.
+double time_documents(const UiDocuments& docs, std::vector<double>* each, bool* ok) {
+    GtkBuilder* builders[3];
+    const char* texts[3] = {docs.main, docs.system, docs.settings};
+    double start = now();
+    for (int i = 0; i < 3; ++i) {
+        double begin = now();
+        builders[i] = gtk_builder_new();
+        *ok = gtk_builder_add_from_string(builders[i], texts[i], -1, nullptr) != 0 && *ok;
+        if (each != nullptr)
+            each[i].push_back(now() - begin);
+    }
+    double elapsed = now() - start;
+    destroy_windows({builders[0], builders[1], builders[2]});
+    for (GtkBuilder* builder : builders)
+        g_object_unref(builder);
+    return elapsed;
+}
+
+double time_empty_window(bool* ok) {
+    double start = now();
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    const bool* mapped = watch_map(window);
+    gtk_widget_show(window);
+    *ok = run_until_mapped(mapped) && *ok;
+    double elapsed = now() - start;
+    gtk_widget_destroy(window);
+    run_until_idle();
+    return elapsed;
+}
+
+// The child mode of this program for the whole-process baseline: the same libraries loaded,
+// GTK started, an empty window shown.
+int empty_window_main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "empty");
+    gtk_widget_show(window);
+    gtk_main();
+    return 0;
+}
+
+long window_pid(Display* display, Window window) {
+    Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && count == 1 && format == 32)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data != nullptr)
+        XFree(data);
+    return pid;
+}
+
+// Seconds from exec to the first window of the process mapped on the screen, or -1.
+double time_exec(const std::vector<std::string>& args) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return -1;
+    Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); // windows may vanish meanwhile
+
+    double start = now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    double elapsed = -1;
+    while (pid > 0 && now() < start + 20) {
+        if (XPending(display) == 0) {
+            pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+            poll(&fd, 1, 100);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && !event.xmap.override_redirect &&
+            window_pid(display, event.xmap.window) == pid) {
+            elapsed = now() - start;
+            break;
+        }
+    }
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    XCloseDisplay(display);
+    return elapsed;
+}
+
+std::string read_text(const std::string& path) {
+    gchar* text = nullptr;
+    std::string out;
+    if (g_file_get_contents(path.c_str(), &text, nullptr, nullptr))
+        out = text;
+    g_free(text);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && strcmp(argv[1], "--empty-window") == 0)
+        return empty_window_main(argc, argv);
+
+    g_autofree gchar* work = g_dir_make_tmp("rovena-bench-XXXXXX", nullptr);
+    std::string root = work;
+    std::string emu = root + "/emu";
+    g_mkdir_with_parents(emu.c_str(), 0700);
+    g_mkdir_with_parents((root + "/config/data").c_str(), 0700);
+    if (symlink(STANDIN_DIR "/mednafen", (emu + "/mednafen").c_str()) != 0)
+        return 2;
+    const char* path = g_getenv("PATH");
+    g_setenv("PATH", (emu + ":" + (path ? path : "")).c_str(), TRUE);
+    g_setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), TRUE);
+    g_setenv("XDG_DATA_HOME", (root + "/config/data").c_str(), TRUE);
+    if (chdir(root.c_str()) != 0)
+        return 2;
+    // The emulator's first run, done here so that no measured start-up runs it.
+    std::string first_run =
+        "MEDNAFEN_HOME='" + emu + "' '" + emu + "/mednafen' > '" + emu + "/stdout.txt' 2>&1";
+    if (system(first_run.c_str()) != 0 || read_text(emu + "/mednafen-09x.cfg").empty()) {
+        fprintf(stderr, "the stand-in's first run failed\n");
+        return 2;
+    }
+    unlink((emu + "/standin-runs.txt").c_str());
+
+    gtk_init(&argc, &argv);
+    UiDocuments docs = embedded_documents();
+    printf("documents: main %zu, system %zu, settings %zu bytes\n", strlen(docs.main),
+           strlen(docs.system), strlen(docs.settings));
+    fflush(stdout);
+
+    bool ok = true;
+    time_start_up(&argc, &argv, docs); // warm-up: fonts, theme, type classes
+    time_documents(docs, nullptr, &ok);
+    time_empty_window(&ok);
+
+    std::vector<double> totals, in_start_ups, documents, empties, each_document[3];
+    std::vector<double> p_docs, p_signals, p_prefs, p_cfg, p_binding, p_selection;
+    for (int round = 0; round < kRounds; ++round) {
+        StartUpRound r = time_start_up(&argc, &argv, docs);
+        ok = ok && r.ok && r.pieces.document_calls == 3 && r.pieces.binding_calls == 2 &&
+             r.pieces.selection_calls == 1;
+        totals.push_back(r.total);
+        in_start_ups.push_back(r.in_start_up);
+        p_docs.push_back(r.pieces.documents);
+        p_signals.push_back(r.pieces.signals);
+        p_prefs.push_back(r.pieces.prefs);
+        p_cfg.push_back(r.pieces.emulator_cfg);
+        p_binding.push_back(r.pieces.binding);
+        p_selection.push_back(r.pieces.selection);
+        documents.push_back(time_documents(docs, each_document, &ok));
+        empties.push_back(time_empty_window(&ok));
+    }
+    bool emulator_ran = g_file_test((emu + "/standin-runs.txt").c_str(), G_FILE_TEST_EXISTS);
+
+    // The whole process: the built program, and this program showing an empty window.
+    std::vector<double> execs, exec_empties;
+    g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    for (int round = 0; round <= kExecRounds; ++round) {
+        double program = time_exec({ROVENA_BIN});
+        double empty = time_exec({self, "--empty-window"});
+        ok = ok && program > 0 && empty > 0;
+        if (round == 0)
+            continue; // warm-up
+        execs.push_back(program);
+        exec_empties.push_back(empty);
+    }
+    emulator_ran =
+        emulator_ran || g_file_test((emu + "/standin-runs.txt").c_str(), G_FILE_TEST_EXISTS);
+    ok = ok && !emulator_ran;
+
+    double total_s = median(totals), docs_s = median(documents), empty_s = median(empties);
+    double ratio = total_s / docs_s;
+    double ms = 1000;
+    printf("start-up to mapped and idle: %7.1f ms (median of %d)\n", total_s * ms, kRounds);
+    printf("  documents alone (baseline):  %7.1f ms  ratio %.2f  (target <= %.2f)\n", docs_s * ms,
+           ratio, kTargetRatio);
+    printf("    of which main %.1f, system %.1f, settings %.1f ms\n", median(each_document[0]) * ms,
+           median(each_document[1]) * ms, median(each_document[2]) * ms);
+    printf("  empty window (baseline):     %7.1f ms  ratio %.1f\n", empty_s * ms,
+           total_s / empty_s);
+    printf("pieces of start-up (medians of each):\n");
+    auto piece = [&](const char* name, const std::vector<double>& v) {
+        printf("  %-34s %7.1f ms  %4.1f %%\n", name, median(v) * ms, 100 * median(v) / total_s);
+    };
+    piece("documents (3 builders)", p_docs);
+    piece("signal connection (3 builders)", p_signals);
+    piece("preferences file", p_prefs);
+    piece("emulator configuration", p_cfg);
+    piece("binding (set_values x2)", p_binding);
+    piece("first selections (select_rows)", p_selection);
+    std::vector<double> rest, shown;
+    for (int i = 0; i < kRounds; ++i) {
+        rest.push_back(in_start_ups[i] - p_docs[i] - p_signals[i] - p_prefs[i] - p_cfg[i] -
+                       p_binding[i] - p_selection[i]);
+        shown.push_back(totals[i] - in_start_ups[i]);
+    }
+    piece("rest of start_up", rest);
+    piece("show until mapped and idle", shown);
+    printf("whole process, exec to main window mapped: %7.1f ms (median of %d)\n",
+           median(execs) * ms, kExecRounds);
+    printf("  exec to empty window mapped (baseline):  %7.1f ms  difference %.1f ms\n",
+           median(exec_empties) * ms, (median(execs) - median(exec_empties)) * ms);
+    if (emulator_ran)
+        printf("THE EMULATOR RAN DURING A MEASURED START-UP\n");
+    bool met = ok && ratio <= kTargetRatio;
+    printf("%s\n", met ? "target met" : (ok ? "TARGET MISSED" : "MEASUREMENT FAILED"));
+    fflush(stdout);
+
+    std::string cleanup = "rm -rf '" + root + "'";
+    if (system(cleanup.c_str()) != 0)
+        fprintf(stderr, "could not remove %s\n", root.c_str());
+    return met ? 0 : 1;
+}
