@@ -13,9 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "library/library.h"
 #include "shell/gui_state.h"
 #include "shell/startup.h"
+
+using bench::median;
+using bench::now;
+using bench::run_until_idle;
 
 namespace {
 
@@ -26,10 +31,6 @@ constexpr int kRounds = 5;
 const char* const kExtensions[] = {".nes", ".zip", ".ZIP", ".sfc", ".gb",  ".GBA", ".cue",
                                    ".bin", ".iso", ".md",  ".txt", ".jpg", ".Nes", ".sav",
                                    ".pce", ".smc", ".7z",  ".ws",  ".nfo", ""};
-
-double now() {
-    return g_get_monotonic_time() / 1e6;
-}
 
 // A name that does not come out of the generator in sorted order.
 std::string game_name(unsigned n) {
@@ -77,26 +78,6 @@ long resident_kb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Runs the main loop until nothing is pending and an idle handler of the lowest usual priority
-// has run: the view has been laid out and drawn.
-void run_until_idle() {
-    for (;;) {
-        bool idle = false;
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer flag) -> gboolean {
-                *static_cast<bool*>(flag) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &idle, nullptr);
-        while (!idle)
-            gtk_main_iteration_do(TRUE);
-        gdk_display_sync(gdk_display_get_default());
-        if (!gtk_events_pending())
-            return;
-    }
-}
-
 bool first_row_selected(GuiState* gui) {
     GtkTreeModel* model = nullptr;
     GtkTreeIter iter;
@@ -107,11 +88,6 @@ bool first_row_selected(GuiState* gui) {
     bool first = gtk_tree_path_get_indices(path)[0] == 0;
     gtk_tree_path_free(path);
     return first;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double time_find(const std::string& tree) {

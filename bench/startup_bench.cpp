@@ -23,8 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "shell/gui_state.h"
 #include "shell/startup.h"
+
+using bench::median;
+using bench::now;
+using bench::run_until_idle;
 
 namespace {
 
@@ -35,15 +40,6 @@ constexpr int kExecRounds = 5;
 // cost of a third of the parsing (about 15 ms: an eager dialog, a folder scan, a document
 // parsed twice) passes the target; the noise of a shared machine does not.
 constexpr double kTargetRatio = 1.8;
-
-double now() {
-    return g_get_monotonic_time() / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Time spent in the wrapped functions since the last reset.
 struct Pieces {
@@ -111,26 +107,6 @@ void __wrap__Z11select_rowsP8GuiState(GuiState* gui) {
 }
 
 namespace {
-
-// Runs the main loop until nothing is pending and an idle handler of the lowest usual priority
-// has run: the window has been laid out and drawn.
-void run_until_idle() {
-    for (;;) {
-        bool idle = false;
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer flag) -> gboolean {
-                *static_cast<bool*>(flag) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &idle, nullptr);
-        while (!idle)
-            gtk_main_iteration_do(TRUE);
-        gdk_display_sync(gdk_display_get_default());
-        if (!gtk_events_pending())
-            return;
-    }
-}
 
 // Watches for the X server's map notification of the window, not only GTK's mapped flag.
 bool* watch_map(GtkWidget* window) {
