@@ -388,48 +388,42 @@ class Choosers : public StartedApp {
         EXPECT_TRUE(answer.done());
         EXPECT_EQ(answer.answered(), 1);
     }
+
+    // Picks `path` in the chooser the button opens; the entry, its value and the changed
+    // options must then all name it.
+    void expect_choice_recorded(const ChooserButton& c, const std::string& path,
+                                const char* title) {
+        GtkWidget* button = widget(c.doc, c.button);
+        GtkWidget* entry = widget(c.doc, c.entry);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(entry))) << "typed paths";
+        DialogAnswerer answer;
+        answer.choose(path);
+        click(button, answer);
+        ASSERT_EQ(answer.titles().size(), 1u);
+        EXPECT_EQ(answer.titles()[0], title);
+        EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(entry)), path);
+        EXPECT_STREQ(app_->value(c.entry + 1), path.c_str());
+        EXPECT_TRUE(app_->changed(c.entry));
+    }
 };
 
 TEST_F(Choosers, FileChosenBecomesTheEntryAndIsRecorded) {
     for (const ChooserButton& c : kFileButtons) {
         SCOPED_TRACE(c.entry);
-        GtkWidget* button = widget(c.doc, c.button);
-        GtkWidget* entry = widget(c.doc, c.entry);
-        if (button == nullptr || entry == nullptr)
-            GTEST_SKIP() << c.entry << " is not in the " << c.doc << " document yet";
-        ASSERT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(entry))) << "typed paths";
         const std::string file = std::string("bios/") + (c.entry + 1) + ".bin";
         box_->write_file(file, "rom");
-        const std::string path = box_->root() + "/" + file;
-        DialogAnswerer answer;
-        answer.choose(path);
-        click(button, answer);
-        ASSERT_EQ(answer.titles().size(), 1u);
-        EXPECT_EQ(answer.titles()[0], "Выберите файл ...");
-        EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(entry)), path);
-        EXPECT_STREQ(app_->value(c.entry + 1), path.c_str());
-        EXPECT_TRUE(app_->changed(c.entry));
+        expect_choice_recorded(c, box_->root() + "/" + file, "Выберите файл ...");
     }
 }
 
 TEST_F(Choosers, FolderChosenBecomesTheEntryAndIsRecorded) {
     for (const ChooserButton& c : kFolderButtons) {
         SCOPED_TRACE(c.entry);
-        GtkWidget* button = widget(c.doc, c.button);
-        GtkWidget* entry = widget(c.doc, c.entry);
-        if (button == nullptr || entry == nullptr)
-            GTEST_SKIP() << c.entry << " is not in the " << c.doc << " document yet";
-        ASSERT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(entry))) << "typed paths";
         const std::string folder = box_->root() + "/folders/" + (c.entry + 1);
         g_mkdir_with_parents(folder.c_str(), 0700);
-        DialogAnswerer answer;
-        answer.choose(folder);
-        click(button, answer);
-        ASSERT_EQ(answer.titles().size(), 1u);
-        EXPECT_EQ(answer.titles()[0], "Выберите папку...");
-        EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(entry)), folder);
-        EXPECT_STREQ(app_->value(c.entry + 1), folder.c_str());
-        EXPECT_TRUE(app_->changed(c.entry));
+        expect_choice_recorded(c, folder, "Выберите папку...");
     }
 }
 
