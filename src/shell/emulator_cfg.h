@@ -4,10 +4,15 @@
 
 #include <glib.h>
 
+#include "shell/emulator_series.h"
+
 // The version text of the output file's first line ("Starting Mednafen 0.9.48" gives
-// "Mednafen 0.9.48"), or nullptr when the line is missing or names a version older than
-// 0.9.39. The bytes are read by position, as the emulator's own version text lays them out.
-gchar* accepted_version(const char* stdout_text);
+// "Mednafen 0.9.48"), or nullptr when the line is missing or names no acceptable version.
+// A 0.9.x text is judged by its bytes' positions, as the emulator's own version text lays them
+// out (0.9.39 and later); a text whose first number is 1 or more must read N.N.N[.N], with an
+// optional "-SUFFIX", and be at least 1.21.0. `series`, when given, receives the family of an
+// accepted version, or none.
+gchar* accepted_version(const char* stdout_text, EmulatorSeries* series = nullptr);
 
 struct CfgFlags {
     bool has_nes_overclock = false;

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "input/joystick_slot.h"
+#include "shell/emulator_series.h"
 
 struct GuiState {
     GtkWidget* main_window = nullptr;
@@ -57,4 +58,8 @@ struct GuiState {
     int capture_done = 1;
     int hotkeys_mode = 0;
     gchar* error_text = nullptr;
+    // The version family of the emulator found at start-up, and the folder where it keeps its
+    // files ("stdout.txt", its configuration): its own folder, or a per-user one.
+    EmulatorSeries emulator_series = EmulatorSeries::none;
+    gchar* emulator_home = nullptr;
 };

@@ -9,29 +9,59 @@ namespace {
 struct VersionCase {
     const char* text;
     const char* version; // nullptr: refused
+    EmulatorSeries series = EmulatorSeries::none;
 };
+
+const EmulatorSeries k09 = EmulatorSeries::v09x;
+const EmulatorSeries k1 = EmulatorSeries::v1x;
 
 TEST(AcceptedVersion, ReadsTheFirstLineByPosition) {
     const VersionCase cases[] = {
-        {"Starting Mednafen 0.9.48\nmore\n", "Mednafen 0.9.48"},
-        {"Starting Mednafen 0.9.39", "Mednafen 0.9.39"},       // exactly 15 bytes, 39
-        {"Starting Mednafen 0.9.39.1\n", "Mednafen 0.9.39.1"}, // what the message asks for
+        // 0.9.x: the bytes by position, as they always were.
+        {"Starting Mednafen 0.9.48\nmore\n", "Mednafen 0.9.48", k09},
+        {"Starting Mednafen 0.9.39", "Mednafen 0.9.39", k09},       // exactly 15 bytes, 39
+        {"Starting Mednafen 0.9.39.1\n", "Mednafen 0.9.39.1", k09}, // what the message asks for
         {"Starting Mednafen 0.9.38", nullptr},
-        {"Starting Mednafen 0.9.40", "Mednafen 0.9.40"},
-        {"Starting Mednafen 0.9.99-WIP", "Mednafen 0.9.99-WIP"},
+        {"Starting Mednafen 0.9.40", "Mednafen 0.9.40", k09},
+        {"Starting Mednafen 0.9.99-WIP", "Mednafen 0.9.99-WIP", k09},
+        {"Starting Mednafen 0.9.39-UNSTABLE", "Mednafen 0.9.39-UNSTABLE", k09},
         {"Starting Mednafen 0.9.29", nullptr},
         {"Starting Mednafen 0.9.4", nullptr},                  // 14 bytes
         {"Starting Mednafen 0.8.48", nullptr},                 // byte 11 is not 9
-        {"Starting Mednafen 1.22.2", nullptr},                 // byte 11 is '2'
         {"Starting Mednafen 0.9.\xd0\xb9\xd0", nullptr},       // beyond ASCII counts as low
         {"Mednafen\nStarting Mednafen 0.9.48\n", nullptr},     // no space in the first line
         {"Starting   Mednafen 0.9.48", nullptr},               // split at the first space
         {"", nullptr},
         {nullptr, nullptr},
+        // 1.x: compared number by number with 1.21.0.
+        {"Starting Mednafen 1.29.0\n", "Mednafen 1.29.0", k1},
+        {"Starting Mednafen 1.21.0-UNSTABLE", "Mednafen 1.21.0-UNSTABLE", k1},
+        {"Starting Mednafen 1.22.2", "Mednafen 1.22.2", k1},
+        {"Starting Mednafen 1.32.1", "Mednafen 1.32.1", k1},
+        {"Starting Mednafen 1.21.0.1", "Mednafen 1.21.0.1", k1},
+        {"Starting Mednafen 2.0.0", "Mednafen 2.0.0", k1},
+        {"Starting Mednafen 1.100.0", "Mednafen 1.100.0", k1},
+        {"Starting Mednafen 01.021.000", "Mednafen 01.021.000", k1},
+        {"Starting Mednafen 99999999999999999999.0.0", "Mednafen 99999999999999999999.0.0", k1},
+        {"Starting Mednafen 1.20.9", nullptr},
+        {"Starting Mednafen 1.9.39", nullptr},                 // passed the byte test once
+        {"Starting Mednafen 1.x", nullptr},
+        {"Starting Mednafen 1.", nullptr},
+        {"Starting Mednafen 1", nullptr},
+        {"Starting Mednafen 1.29", nullptr},                   // three numbers at least
+        {"Starting Mednafen 1.29.0.0.0", nullptr},             // four at most
+        {"Starting Mednafen 1.29..0", nullptr},
+        {"Starting Mednafen 1.29.0-", nullptr},
+        {"Starting Mednafen 1.29.0 extra", nullptr},
+        {"Starting Mednafen 1.29.0\r\n", nullptr},
+        {"Starting Mednafen 1.29.0-UN\xffSTABLE", nullptr},
+        {"Starting Mednafen 18446744073709551617.0.0", "Mednafen 18446744073709551617.0.0", k1},
     };
     for (const auto& c : cases) {
-        gchar* got = accepted_version(c.text);
+        EmulatorSeries series = k1;
+        gchar* got = accepted_version(c.text, &series);
         SCOPED_TRACE(c.text ? c.text : "(none)");
+        EXPECT_EQ(series, c.series);
         if (c.version == nullptr)
             EXPECT_EQ(got, nullptr) << got;
         else
