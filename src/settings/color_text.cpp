@@ -4,10 +4,14 @@
 
 namespace {
 
-// Skips up to two UTF-8 characters without running past the terminator.
+// Skips up to two UTF-8 characters without running past the terminator: a lead byte near the
+// end promises continuation bytes that may not be there, so each byte is checked.
 const char* skip_two_chars(const char* text) {
-    for (int i = 0; i < 2 && *text != '\0'; ++i)
-        text = g_utf8_next_char(text);
+    for (int i = 0; i < 2 && *text != '\0'; ++i) {
+        int length = g_utf8_skip[static_cast<guchar>(*text)];
+        for (int b = 0; b < length && *text != '\0'; ++b)
+            ++text;
+    }
     return text;
 }
 

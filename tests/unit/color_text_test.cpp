@@ -84,6 +84,20 @@ TEST(ColorTextRead, WideChannelsAsGdkReadsThem) {
     EXPECT_FALSE(color_text_read(nullptr, &kept));
 }
 
+TEST(ColorTextRead, ALeadByteAtTheEndStopsAtTheTerminator) {
+    // Bytes after the terminator read as a valid colour should the skip run past it.
+    const char lone_lead[] = "\xF4\0"
+                             "abcdef";
+    const char second_lead[] = "0\xE0\0"
+                               "abcdefa";
+    const char after_lead[] = "\xF0\x9F\0"
+                              "abcde";
+    for (const char* text : {lone_lead, second_lead, after_lead}) {
+        Rgb8 rgb;
+        EXPECT_FALSE(color_text_read(text, &rgb)) << text;
+    }
+}
+
 TEST(ColorTextRead, NullIsNoColour) {
     Rgb8 rgb;
     EXPECT_FALSE(color_text_read(nullptr, &rgb));
