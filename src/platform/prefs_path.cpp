@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -39,6 +40,28 @@ void sync_folder(const char* folder) {
     }
 }
 
+// Under a file-size limit a write past it sends SIGXFSZ, whose default ends the process with
+// the temporary file left behind; ignored, the write fails with EFBIG and is cleaned up.
+class IgnoreFileSizeSignal {
+public:
+    IgnoreFileSizeSignal() {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        restore_ = sigaction(SIGXFSZ, &ignore, &previous_) == 0;
+    }
+    ~IgnoreFileSizeSignal() {
+        if (restore_)
+            sigaction(SIGXFSZ, &previous_, nullptr);
+    }
+    IgnoreFileSizeSignal(const IgnoreFileSizeSignal&) = delete;
+    IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
+
+private:
+    struct sigaction previous_ = {};
+    bool restore_ = false;
+};
+
 } // namespace
 
 gchar* prefs_file_path() {
@@ -51,6 +74,7 @@ bool write_file_atomically(const char* path, const char* data, gsize length, int
     if (g_mkdir_with_parents(folder, 0700) != 0)
         return fail_with_errno(error, "cannot create folder", folder, errno);
 
+    IgnoreFileSizeSignal ignore_size_signal;
     g_autofree gchar* temp = g_strconcat(path, ".XXXXXX", nullptr);
     int fd = g_mkstemp_full(temp, O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0)

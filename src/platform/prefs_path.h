@@ -10,6 +10,7 @@ gchar* prefs_file_path();
 // the whole new one: the bytes go into a temporary file of the same folder with `mode`, are
 // flushed to the disk, and the temporary file is renamed over `path`. The folder is created
 // with mode 0700 when missing. On failure the old file is untouched, no temporary file is
-// left behind, and `error` says why.
+// left behind, and `error` says why. A file-size limit fails it the same way: SIGXFSZ is
+// ignored while it writes.
 bool write_file_atomically(const char* path, const char* data, gsize length, int mode,
                            GError** error);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -90,24 +92,31 @@ TEST_F(AtomicWrite, FailsWhenTheFolderCannotBeCreated) {
     EXPECT_EQ(read("rovena"), "a file, not a folder");
 }
 
-TEST_F(AtomicWrite, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
+TEST_F(AtomicWrite, AFileSizeLimitFailsTheWriteLeavingTheOldFileAndNoTemporaryFile) {
     const std::string old_text = "[GUI]\nBin=/old/mednafen\n";
     ASSERT_TRUE(write("rovena.ini", old_text));
-    // A file size limit makes write() fail the way a full disk does, even for root.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    GError* error = nullptr;
-    bool ok = write("rovena.ini", std::string(4096, 'n'), &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, old_handler);
-    EXPECT_FALSE(ok);
-    EXPECT_NE(error, nullptr);
-    if (error)
-        g_error_free(error);
+    // A file size limit makes write() fail the way a full disk does, even for root; by
+    // default it also sends SIGXFSZ, which would end the process. The child runs the save
+    // with the default disposition and tells how it went through its exit status.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        struct rlimit small;
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 64;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            _exit(10);
+        GError* error = nullptr;
+        bool ok = write("rovena.ini", std::string(4096, 'n'), &error);
+        void (*after)(int) = signal(SIGXFSZ, SIG_DFL);
+        _exit(ok ? 11 : error == nullptr ? 12 : after != SIG_DFL ? 13 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    // 11: the write succeeded; 12: no error; 13: the old disposition was not put back.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read("rovena.ini"), old_text);
     EXPECT_EQ(names(""), std::vector<std::string>{"rovena.ini"});
 }
