@@ -96,23 +96,36 @@ gchar* accepted_version(const char* stdout_text, EmulatorSeries* series) {
     return g_strndup(version, len);
 }
 
-void parse_cfg_text(const char* text, GHashTable* values, CfgFlags* flags) {
+void parse_cfg_text(const char* text, gsize length, GHashTable* values, CfgFlags* flags) {
     if (text == nullptr)
         return;
-    gchar** lines = g_strsplit(text, "\n", -1);
-    for (gchar** line = lines; *line != nullptr; ++line) {
-        if (**line == '\0' || **line == ';')
+    const char* end = text + length;
+    for (const char* line = text; line < end;) {
+        const char* line_feed = static_cast<const char*>(memchr(line, '\n', size_t(end - line)));
+        const char* line_end = line_feed ? line_feed : end;
+        // A NUL byte ends its own line's text, as it would end the string of that line alone.
+        const char* nul = static_cast<const char*>(memchr(line, '\0', size_t(line_end - line)));
+        const char* text_end = nul ? nul : line_end;
+        const char* next = line_feed ? line_feed + 1 : end;
+        if (text_end == line || *line == ';') {
+            line = next;
             continue;
-        const char* space = strchr(*line, ' ');
-        gchar* name = space ? g_strndup(*line, size_t(space - *line)) : g_strdup(*line);
-        gchar* value = space ? g_strdup(space + 1) : nullptr;
+        }
+        const char* space = static_cast<const char*>(memchr(line, ' ', size_t(text_end - line)));
+        gchar* name = g_strndup(line, size_t((space ? space : text_end) - line));
+        gchar* value = space ? g_strndup(space + 1, size_t(text_end - space - 1)) : nullptr;
         if (strcmp(name, "nes.overclock") == 0)
             flags->has_nes_overclock = true;
         if (strcmp(name, "md.overclock") == 0)
             flags->has_md_overclock = true;
         g_hash_table_insert(values, name, value);
+        line = next;
     }
-    g_strfreev(lines);
+}
+
+void parse_cfg_text(const char* text, GHashTable* values, CfgFlags* flags) {
+    if (text != nullptr)
+        parse_cfg_text(text, strlen(text), values, flags);
 }
 
 GHashTable* new_option_values() {

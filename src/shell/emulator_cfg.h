@@ -22,7 +22,9 @@ struct CfgFlags {
 // Adds every option line of a configuration text to `values` (name without "-" -> value, both
 // owned by the table; a line without a space gives a name with a null value). Empty lines and
 // lines starting with ";" are skipped, nothing is trimmed, and a later line of a name wins.
-// Never clears the table or the flags.
+// Never clears the table or the flags. A NUL byte ends the text of its own line only.
+void parse_cfg_text(const char* text, gsize length, GHashTable* values, CfgFlags* flags);
+// The same for a text that ends at its first NUL byte.
 void parse_cfg_text(const char* text, GHashTable* values, CfgFlags* flags);
 
 // The table `option_values` is: string keys and string values, both freed by the table.

@@ -34,12 +34,13 @@ int check_version(const char* stdout_text, GuiState* gui) {
 
 int read_cfg(GuiState* gui) {
     gchar* text = nullptr;
-    if (gui->cfg_path == nullptr || !g_file_get_contents(gui->cfg_path, &text, nullptr, nullptr))
+    gsize length = 0;
+    if (gui->cfg_path == nullptr || !g_file_get_contents(gui->cfg_path, &text, &length, nullptr))
         return 0;
     CfgFlags flags;
     flags.has_nes_overclock = gui->has_nes_overclock;
     flags.has_md_overclock = gui->has_md_overclock;
-    parse_cfg_text(text, gui->option_values, &flags);
+    parse_cfg_text(text, length, gui->option_values, &flags);
     gui->has_nes_overclock = flags.has_nes_overclock;
     gui->has_md_overclock = flags.has_md_overclock;
     g_free(text);

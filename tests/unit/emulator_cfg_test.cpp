@@ -102,6 +102,25 @@ TEST(ParseCfgText, FollowsTheLineRules) {
     g_hash_table_destroy(values);
 }
 
+TEST(ParseCfgText, ANulByteEndsOnlyItsOwnLine) {
+    GHashTable* values = new_option_values();
+    CfgFlags flags;
+    const char text[] = "video.fs 1\0garbage\n"
+                        "na\0me value\n"
+                        "\0nes.overclock 1\n"
+                        "sound.volume 80\n"
+                        "md.overclock 0";
+    parse_cfg_text(text, sizeof text - 1, values, &flags);
+    EXPECT_STREQ(static_cast<char*>(g_hash_table_lookup(values, "video.fs")), "1");
+    EXPECT_TRUE(g_hash_table_contains(values, "na"));
+    EXPECT_EQ(g_hash_table_lookup(values, "na"), nullptr);
+    EXPECT_STREQ(static_cast<char*>(g_hash_table_lookup(values, "sound.volume")), "80");
+    EXPECT_FALSE(flags.has_nes_overclock); // that line is empty before its NUL
+    EXPECT_TRUE(flags.has_md_overclock);
+    EXPECT_EQ(g_hash_table_size(values), 4u);
+    g_hash_table_destroy(values);
+}
+
 TEST(ParseCfgText, SurvivesHostileText) {
     GHashTable* values = new_option_values();
     CfgFlags flags;
