@@ -43,7 +43,7 @@ void sync_folder(const char* folder) {
 // Under a file-size limit a write past it sends SIGXFSZ, whose default ends the process with
 // the temporary file left behind; ignored, the write fails with EFBIG and is cleaned up.
 class IgnoreFileSizeSignal {
-public:
+  public:
     IgnoreFileSizeSignal() {
         struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
@@ -57,7 +57,7 @@ public:
     IgnoreFileSizeSignal(const IgnoreFileSizeSignal&) = delete;
     IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
 
-private:
+  private:
     struct sigaction previous_ = {};
     bool restore_ = false;
 };
