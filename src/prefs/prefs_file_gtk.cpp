@@ -1,9 +1,11 @@
 #include "prefs/prefs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "launch/log.h"
 #include "library/library.h"
 #include "platform/prefs_path.h"
 #include "prefs/prefs_keys.h"
@@ -110,8 +112,22 @@ void save_emu_options(GKeyFile* prefs, GuiState* gui) {
     put_emu_options(prefs, gui->changed_options, gui->option_values);
 }
 
+// Keeps the most recent rows of a long list, and says so once.
+void log_dropped_rows(GuiState* gui, const char* what, size_t count) {
+    if (count <= kPrefsRememberedMax)
+        return;
+    g_autofree gchar* line =
+        g_strdup_printf("Запомненных %s слишком много: оставлены последние %zu из %zu.\n", what,
+                        kPrefsRememberedMax, count);
+    print_log(line, kFrontendLog, gui);
+}
+
 void load_combo(GKeyFile* prefs, GuiState* gui) {
-    std::optional<std::vector<std::string>> folders = read_prefs_string_list(prefs, "Folders");
+    size_t count = 0;
+    std::optional<std::vector<std::string>> folders =
+        read_prefs_string_list(prefs, "Folders", kPrefsRememberedMax, &count);
+    if (folders)
+        log_dropped_rows(gui, "папок", count);
     int last = read_prefs_int(prefs, "Last Folder");
     if (folders && !folders->empty()) {
         for (std::string& folder : *folders)
@@ -126,8 +142,19 @@ void load_combo(GKeyFile* prefs, GuiState* gui) {
 }
 
 void load_hosts(GKeyFile* prefs, GuiState* gui) {
-    std::optional<std::vector<std::string>> hosts = read_prefs_string_list(prefs, "Hosts");
-    if (hosts && !hosts->empty())
+    size_t count = 0;
+    std::optional<std::vector<std::string>> hosts =
+        read_prefs_string_list(prefs, "Hosts", kPrefsRememberedMax, &count);
+    if (!hosts)
+        return;
+    log_dropped_rows(gui, "хостов", count);
+    // Only an edited file holds a host that is not UTF-8; the entry could not show it.
+    hosts->erase(std::remove_if(hosts->begin(), hosts->end(),
+                                [](const std::string& host) {
+                                    return !g_utf8_validate(host.c_str(), -1, nullptr);
+                                }),
+                 hosts->end());
+    if (!hosts->empty())
         prepend_rows(gui->host_combo, *hosts);
 }
 
@@ -215,8 +242,10 @@ GKeyFile* load_prefs(GuiState* gui) {
     std::optional<bool> remember = read_prefs_bool(prefs, "RememberSize");
     set_toggle(settings_object(gui, "remembersize"), remember);
     if (remember.value_or(false)) {
-        int width = restorable_size(read_prefs_int(prefs, "Width"));
-        int height = restorable_size(read_prefs_int(prefs, "Height"));
+        GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(gui->main_window));
+        int width = restorable_size(read_prefs_int(prefs, "Width"), gdk_screen_get_width(screen));
+        int height =
+            restorable_size(read_prefs_int(prefs, "Height"), gdk_screen_get_height(screen));
         if (width != 0 && height != 0)
             gtk_window_resize(GTK_WINDOW(gui->main_window), width, height);
     }

@@ -321,6 +321,16 @@ TEST(PrefsFile, BadValuesFallBackToDefaultsWithoutAWarning) {
              EXPECT_EQ(w, default_width);
              EXPECT_EQ(h, default_height);
          }},
+        {"a size far beyond the screen's", "RememberSize=true\nWidth=32767\nHeight=32767\n",
+         [](App& app, const Sandbox&) {
+             GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(app.gui()->main_window));
+             int w = 0, h = 0;
+             gtk_window_get_size(GTK_WINDOW(app.gui()->main_window), &w, &h);
+             EXPECT_EQ(w, gdk_screen_get_width(screen));
+             EXPECT_EQ(h, gdk_screen_get_height(screen));
+             app.show();
+             flush_events();
+         }},
         {"sizes of an older file are ignored when not remembered",
          "RememberSize=false\nWidth=1100\nHeight=760\n",
          [](App& app, const Sandbox&) {
@@ -402,28 +412,55 @@ TEST(PrefsFile, AFileThatIsNoKeyFileMeansDefaults) {
     EXPECT_TRUE(app.changed_list().empty());
 }
 
-TEST(PrefsFile, LongListsAreRestoredWhole) {
+TEST(PrefsFile, LongListsKeepTheMostRecentThousandAndSaySo) {
     Sandbox box;
     box.prepare_emulator_files();
     make_games(box);
+    // The most recent rows come first; the restored folder is among them.
     std::string folders = "Folders=", hosts = "Hosts=";
-    for (int i = 0; i < 3000; ++i) {
-        folders += box.root() + "/missing" + std::to_string(i) + ";";
+    for (int i = 0; i < 100000; ++i)
+        folders +=
+            (i == 3 ? box.root() + "/g2" : box.root() + "/missing" + std::to_string(i)) + ";";
+    for (int i = 0; i < 5000; ++i)
         hosts += "host" + std::to_string(i) + ";";
-    }
-    folders += box.root() + "/g2;";
-    write_path(box.prefs_file(), "[GUI]\n" + folders + "\nLast Folder=3000\n" + hosts + "\n");
+    write_path(box.prefs_file(), "[GUI]\n" + folders + "\nLast Folder=3\n" + hosts + "\n");
     App app;
     ASSERT_EQ(app.status(), 0);
-    GtkTreeModel* rows = gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->folder_combo));
-    EXPECT_EQ(gtk_tree_model_iter_n_children(rows, nullptr), 3001);
+    std::vector<std::string> folders_back =
+        text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->folder_combo)), 0);
+    ASSERT_EQ(folders_back.size(), 1000u);
+    EXPECT_EQ(folders_back.front(), box.root() + "/missing0");
+    EXPECT_EQ(folders_back.back(), box.root() + "/missing999");
     EXPECT_STREQ(app.gui()->rom_dir, (box.root() + "/g2").c_str());
     EXPECT_EQ(game_names(app), (std::vector<std::string>{"Delta.nes", "Echo.zip"}));
     std::vector<std::string> hosts_back =
         text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->host_combo)), 0);
-    ASSERT_EQ(hosts_back.size(), 3000u);
+    ASSERT_EQ(hosts_back.size(), 1000u);
     EXPECT_EQ(hosts_back.front(), "host0");
-    EXPECT_EQ(hosts_back.back(), "host2999");
+    EXPECT_EQ(hosts_back.back(), "host999");
+    std::string log = app.frontend_log();
+    EXPECT_NE(log.find("Запомненных папок слишком много: оставлены последние 1000 из 100000.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Запомненных хостов слишком много: оставлены последние 1000 из 5000.\n"),
+              std::string::npos)
+        << log;
+    app.show();
+    flush_events();
+}
+
+TEST(PrefsFile, ListsOfAThousandAreKeptWholeWithoutALogLine) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    std::string hosts = "Hosts=";
+    for (int i = 0; i < 1000; ++i)
+        hosts += "host" + std::to_string(i) + ";";
+    write_path(box.prefs_file(), "[GUI]\n" + hosts + "\n");
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    EXPECT_EQ(text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->host_combo)), 0).size(),
+              1000u);
+    EXPECT_EQ(app.frontend_log().find("слишком много"), std::string::npos);
 }
 
 TEST(PrefsFile, AFailedSaveKeepsWhatWasThereAndStillQuits) {

@@ -197,6 +197,78 @@ TEST(PrefsEmuOptions, WrittenOptionsReadBackUnchanged) {
     EXPECT_EQ(g_hash_table_size(loaded.changed), 4u);
 }
 
+// Every storable key and every value, written and read back through the file's text, is what
+// was saved.
+TEST(PrefsEmuOptions, EveryStorableKeyAndValueReadsBackAsSaved) {
+    const char* const names[] = {"-video.fs", "-mid\ttab", "-ёж", "-x;y", "-a\\b", "-"};
+    const char* const texts[] = {
+        "",
+        " lead",
+        "trail ",
+        "\fform feed",
+        "\vvertical tab",
+        "end\f",
+        "\tt\r\n",
+        "not utf8 \xff\xfe",
+        "\xc3",
+        "\\s is text",
+        "a;b;",
+        "ёлка",
+        "\\",
+        "#hash",
+        "[group]",
+        "key=value",
+        "\x01\x7f",
+        "\xf4\x90\x80\x80",
+    };
+    for (const char* name : names) {
+        for (const char* text : texts) {
+            Tables saved;
+            saved.value(name + 1, text);
+            saved.change(name);
+            KeyFilePtr prefs = new_prefs_key_file();
+            put_emu_options(prefs.get(), saved.changed, saved.values);
+            std::string file = text_of(prefs.get());
+            EXPECT_TRUE(g_utf8_validate(file.c_str(), -1, nullptr)) << file;
+            KeyFilePtr back = parse(file);
+            Tables loaded;
+            merge_emu_options(back.get(), loaded.values, loaded.changed);
+            EXPECT_STREQ(loaded.value(name + 1), text) << name << "\n" << file;
+            EXPECT_TRUE(g_hash_table_contains(loaded.changed, name)) << name;
+        }
+    }
+}
+
+TEST(PrefsKeys, StringListsReadBackAsSavedAndLongOnesAreCut) {
+    const std::vector<std::string> lists[] = {
+        {"\fhost", "\vhost", " host", "host "},
+        {"", ""},
+        {"a;b", "c\\", "\\;"},
+        {"bad \xff", "ok"},
+        {},
+    };
+    for (const auto& list : lists) {
+        KeyFilePtr prefs = new_prefs_key_file();
+        put_prefs_string_list(prefs.get(), "Hosts", list);
+        std::string file = text_of(prefs.get());
+        KeyFilePtr back = parse(file);
+        EXPECT_EQ(read_prefs_string_list(back.get(), "Hosts"), list) << file;
+    }
+
+    // Files written by the key file itself read the same.
+    KeyFilePtr old = parse("[GUI]\nHosts=\\sa;b\\;c;d\\\\;\nOne=x\nEscape=a\\qb;\nEnd=a\\\n");
+    EXPECT_EQ(read_prefs_string_list(old.get(), "Hosts"),
+              (std::vector<std::string>{" a", "b;c", "d\\"}));
+    EXPECT_EQ(read_prefs_string_list(old.get(), "One"), std::vector<std::string>{"x"});
+    EXPECT_EQ(read_prefs_string_list(old.get(), "Escape"), std::nullopt);
+    EXPECT_EQ(read_prefs_string_list(old.get(), "End"), std::nullopt);
+
+    size_t count = 0;
+    EXPECT_EQ(read_prefs_string_list(old.get(), "Hosts", 2, &count),
+              (std::vector<std::string>{" a", "b;c"}));
+    EXPECT_EQ(count, 3u);
+}
+
 TEST(PrefsKeys, StorableKeyNames) {
     const struct {
         const char* name;
@@ -208,7 +280,10 @@ TEST(PrefsKeys, StorableKeyNames) {
         {"-trail ", false},   {"-a=b", false},
         {"-loc[ru]", false},  {"-two\nlines", false},
         {"-cr\r", false},     {"-bad\xff", false},
-        {"-mid space", true},
+        {"-mid space", true}, {"\t-tab", false},
+        {"-tab\t", false},    {"\f-ff", false},
+        {"-ff\f", false},     {"\v-vt", false},
+        {"-vt\v", false},     {"-mid\ttab", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_storable_key(c.name), c.ok) << c.name;
@@ -223,10 +298,12 @@ TEST(PrefsKeys, RestoredIndexSizeAndRow) {
         EXPECT_EQ(restorable_index(c.index, c.rows), c.expected) << c.index << " of " << c.rows;
 
     const struct {
-        int value, expected;
-    } sizes[] = {{800, 800}, {1, 1}, {32767, 32767}, {32768, 0}, {0, 0}, {-5, 0}, {G_MAXINT, 0}};
+        int value, screen, expected;
+    } sizes[] = {{800, 1280, 800},  {1, 1280, 1},        {1280, 1280, 1280}, {1281, 1280, 1280},
+                 {32767, 0, 32767}, {32767, 1024, 1024}, {32768, 1280, 0},   {0, 1280, 0},
+                 {-5, 1280, 0},     {G_MAXINT, 1280, 0}};
     for (const auto& c : sizes)
-        EXPECT_EQ(restorable_size(c.value), c.expected) << c.value;
+        EXPECT_EQ(restorable_size(c.value, c.screen), c.expected) << c.value << " on " << c.screen;
 
     const struct {
         const char* path;
