@@ -248,6 +248,20 @@ TEST(StartUp, OutputThatIsNotUtf8IsShownWithoutWarnings) {
     EXPECT_TRUE(g_utf8_validate(app.status_text("sbversion").c_str(), -1, nullptr));
 }
 
+TEST(StartUp, ANulByteInTheConfigurationEndsOnlyItsOwnLine) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    box.set_cfg_line("video.fs", "", true);
+    const std::string nul_line("video.fs 1\0 and the rest\n", 25);
+    box.write_file("emu/mednafen-09x.cfg",
+                   nul_line + box.read_file("emu/mednafen-09x.cfg") + "last.line after the nul\n");
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    EXPECT_STREQ(app.value("video.fs"), "1");
+    EXPECT_STREQ(app.value("gb.input.builtin.gamepad.select"), "keyboard 305");
+    EXPECT_STREQ(app.value("last.line"), "after the nul");
+}
+
 TEST(StartUp, PathsWithShellCharactersAreStartedAsTheyAre) {
     Sandbox box;
     box.no_emulator();
