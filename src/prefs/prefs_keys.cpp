@@ -264,6 +264,10 @@ bool is_storable_key(const char* name) {
     size_t length = strlen(name);
     if (blank(name[length - 1]) || !g_utf8_validate(name, -1, nullptr))
         return false;
+    // The key file's reader refuses a whole file whose first group has an "Encoding" other
+    // than UTF-8.
+    if (strcmp(name, "Encoding") == 0)
+        return false;
     return strpbrk(name, "=[]\n\r") == nullptr;
 }
 

@@ -284,6 +284,7 @@ TEST(PrefsKeys, StorableKeyNames) {
         {"-tab\t", false},    {"\f-ff", false},
         {"-ff\f", false},     {"\v-vt", false},
         {"-vt\v", false},     {"-mid\ttab", true},
+        {"Encoding", false},  {"-Encoding", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_storable_key(c.name), c.ok) << c.name;
