@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then the fuzz targets for a short while.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup.sh"
@@ -16,4 +16,9 @@ if [ "${ROVENA_SKIP_SANITIZERS:-0}" != 1 ]; then
   # GTK keeps its allocations for the life of the process: leaks are not looked for.
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$top/build-sanitize" --output-on-failure -j"$jobs"
+fi
+
+# The fuzz targets, each for a bounded time (scripts/fuzz.sh); ROVENA_SKIP_FUZZ=1 skips them.
+if [ "${ROVENA_SKIP_FUZZ:-0}" != 1 ]; then
+  "$top/scripts/fuzz.sh"
 fi
