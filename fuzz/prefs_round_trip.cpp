@@ -64,9 +64,10 @@ int fuzz_prefs_round_trip(const uint8_t* data, size_t size) {
     KeyFilePtr prefs = new_prefs_key_file();
     put_emu_options(prefs.get(), changed, values);
     put_prefs_string_list(prefs.get(), "Hosts", list);
+    // Folders are absolute paths, from the chooser; any bytes may follow the first "/".
     std::vector<std::string> folders;
     for (const std::string& item : list)
-        folders.push_back(folder_to_prefs(item));
+        folders.push_back(folder_to_prefs("/" + item));
     put_prefs_string_list(prefs.get(), "Folders", folders);
     KeyFilePtr back = reload(prefs.get());
 
@@ -95,7 +96,7 @@ int fuzz_prefs_round_trip(const uint8_t* data, size_t size) {
         read_prefs_string_list(back.get(), "Folders");
     FUZZ_CHECK(folders_back && folders_back->size() == list.size());
     for (size_t i = 0; i < list.size(); ++i)
-        FUZZ_CHECK(folder_from_prefs((*folders_back)[i]) == list[i]);
+        FUZZ_CHECK(folder_from_prefs((*folders_back)[i]) == "/" + list[i]);
 
     g_hash_table_destroy(values);
     g_hash_table_destroy(changed);
