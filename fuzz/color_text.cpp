@@ -3,11 +3,12 @@
 #include "fuzz_target.h"
 
 int fuzz_color_text(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // On the heap, exactly as long as the text, so that reading past its end shows.
+    g_autofree gchar* text = g_strndup(reinterpret_cast<const char*>(data), size);
     Rgb8 colour;
     Rgb16 wide;
-    const bool read = color_text_read(text.c_str(), &colour);
-    FUZZ_CHECK(read == color_text_read(text.c_str(), &wide));
+    const bool read = color_text_read(text, &colour);
+    FUZZ_CHECK(read == color_text_read(text, &wide));
     if (read) {
         FUZZ_CHECK(colour.red == wide.red >> 8);
         FUZZ_CHECK(colour.green == wide.green >> 8);
