@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk2.0-dev libsdl2-dev libglib2.0-dev-bin
-          libgtest-dev googletest xvfb xauth xdotool x11-utils locales)
+          libgtest-dev googletest xvfb xauth xdotool x11-utils locales
+          zlib1g-dev dpkg-dev file xz-utils desktop-file-utils appstream man-db)
 
 missing=()
 for p in "${packages[@]}"; do
