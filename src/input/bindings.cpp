@@ -55,8 +55,7 @@ void join_into(std::string* list, const std::string& part, bool unique) {
         size_t at = 0;
         while (at <= list->size()) {
             const size_t end = list->find(", ", at);
-            if (list->compare(at, (end == std::string::npos ? list->size() : end) - at, part) ==
-                0)
+            if (list->compare(at, (end == std::string::npos ? list->size() : end) - at, part) == 0)
                 return;
             if (end == std::string::npos)
                 break;
@@ -350,9 +349,8 @@ BindingDisplay display_binding_1x(const char* value, bool hotkeys_mode, const Jo
             key = joystick_input_label(term.input);
             device = "Джойстик";
             for (int i = 0; i < kJoystickSlots; i++)
-                if (slots[i].name &&
-                    printf_string("%016" PRIx64 "%016" PRIx64, slots[i].id_hi, slots[i].id_lo) ==
-                        term.device_id)
+                if (slots[i].name && printf_string("%016" PRIx64 "%016" PRIx64, slots[i].id_hi,
+                                                   slots[i].id_lo) == term.device_id)
                     device = slots[i].name;
             break;
         }

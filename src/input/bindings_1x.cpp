@@ -123,6 +123,8 @@ void read_term(const std::vector<std::string>& parts, BindingTerm* term) {
         return;
     BindingTerm read = *term;
     read.input = parts[2];
+    if (parts.size() == 4)
+        read.scale = parts[3];
     if (std::strcmp(type, "keyboard") == 0) {
         if (!read_keyboard(parts[2], &read))
             return;
@@ -153,7 +155,8 @@ std::vector<BindingTerm> read_binding_1x(const char* text) {
     std::vector<std::string> parts;
     std::string op;
     auto flush = [&](const std::string& next_op) {
-        if (!parts.empty() || !op.empty()) {
+        // An operator with nothing before or after it still makes an (empty) term.
+        if (!parts.empty() || !op.empty() || !next_op.empty()) {
             BindingTerm term;
             term.op = op;
             read_term(parts, &term);
@@ -173,6 +176,40 @@ std::vector<BindingTerm> read_binding_1x(const char* text) {
     }
     flush("");
     return terms;
+}
+
+std::string write_binding_1x(const std::vector<BindingTerm>& terms) {
+    std::string text;
+    auto add = [&text](const std::string& part) {
+        if (part.empty())
+            return;
+        if (!text.empty())
+            text += " ";
+        text += part;
+    };
+    for (const BindingTerm& term : terms) {
+        add(term.op);
+        switch (term.kind) {
+        case BindingTerm::kKeyboard:
+            add(keyboard_binding_1x(term.scancode, term.ctrl, term.alt, term.shift));
+            break;
+        case BindingTerm::kJoystick: {
+            const size_t first = term.device_id.find_first_not_of('0');
+            add(joystick_binding_1x("0x" + (first == std::string::npos ? "0" : term.device_id),
+                                    term.input));
+            break;
+        }
+        case BindingTerm::kMouse:
+            add("mouse 0x" + term.device_id + " " + term.input);
+            break;
+        case BindingTerm::kUnreadable:
+            add(term.text);
+            break;
+        }
+        if (term.kind != BindingTerm::kUnreadable)
+            add(term.scale);
+    }
+    return text;
 }
 
 bool is_binding_1x(const char* text) {

@@ -20,6 +20,7 @@ struct BindingTerm {
     int scancode = 0;      // keyboard
     bool ctrl = false, alt = false, shift = false;
     std::string input; // joystick and mouse: "button_3", "abs_1-", "cursor_x-+", …
+    std::string scale; // the optional scale, as given
 };
 
 // Splits a binding into its terms. Terms the grammar does not allow come back unreadable,
@@ -29,6 +30,10 @@ std::vector<BindingTerm> read_binding_1x(const char* text);
 // Tells whether the 1.x emulator reads a value by its own grammar: a value with no "0x"
 // anywhere is read the 0.9.x way.
 bool is_binding_1x(const char* text);
+
+// The text of read terms as the emulator writes it: single blanks, operators between terms,
+// modifiers in their order, ids in lower case. Unreadable terms are kept as they stand.
+std::string write_binding_1x(const std::vector<BindingTerm>& terms);
 
 // "keyboard 0x0 <scancode>", with "+ctrl", "+alt", "+shift" in that order.
 std::string keyboard_binding_1x(int scancode, bool ctrl, bool alt, bool shift);
