@@ -62,7 +62,7 @@ inline std::vector<OpenedJoystick> fake_source() {
 class InputDialogTest : public testing::Test {
   protected:
     void SetUp() override {
-        box_.prepare_emulator_files();
+        prepare();
         app_ = std::make_unique<App>();
         ASSERT_EQ(app_->status(), 0);
         app_->show();
@@ -78,6 +78,9 @@ class InputDialogTest : public testing::Test {
                 close(pad.write_fd);
         fake_pads().clear();
     }
+
+    // The emulator's files before the front-end starts: 0.9.48's unless a test says otherwise.
+    virtual void prepare() { box_.prepare_emulator_files(); }
 
     GuiState* gui() { return app_->gui(); }
     App& app() { return *app_; }
@@ -146,8 +149,9 @@ class InputDialogTest : public testing::Test {
         ASSERT_EQ(gui()->capture_done, 0);
     }
 
-    // A key press as the dialog window receives it from the display.
-    void press_key(guint keyval, guint state = 0) {
+    // A key press as the dialog window receives it from the display; the hardware keycode is
+    // the keymap's for that keyval unless one is given.
+    void press_key(guint keyval, guint state = 0, int keycode = -1) {
         GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
         event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialog())));
         event->key.send_event = TRUE;
@@ -156,8 +160,11 @@ class InputDialogTest : public testing::Test {
         event->key.state = state;
         GdkKeymapKey* keys = nullptr;
         gint n_keys = 0;
-        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n_keys) &&
-            n_keys > 0)
+        if (keycode >= 0)
+            event->key.hardware_keycode = guint16(keycode);
+        else if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys,
+                                                   &n_keys) &&
+                 n_keys > 0)
             event->key.hardware_keycode = guint16(keys[0].keycode);
         g_free(keys);
         gtk_main_do_event(event);
