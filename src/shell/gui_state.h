@@ -55,6 +55,7 @@ struct GuiState {
     int loading_values = 0;
     int launch_action = 0; // 0 nothing, 1 iconify, 2 hide
     JoystickSlot joysticks[kJoystickSlots];
+    JoystickSource joystick_source = nullptr; // null: the system's joydev devices
     int capture_done = 1;
     int hotkeys_mode = 0;
     gchar* error_text = nullptr;
