@@ -40,7 +40,10 @@ uint64_t old_style_id(const JoystickDescription& device) {
     if (device.evdev_axes < 0)
         return CalcOldStyleID(device.axes, 0, 0, device.buttons);
     const int hat_axes = device.evdev_hat_axes;
-    return CalcOldStyleID(device.evdev_axes - hat_axes, 0, hat_axes / 2, device.buttons);
+    // Counts a device reports are small; the difference of any two wraps rather than overflow.
+    const auto stick_axes = static_cast<int32_t>(static_cast<uint32_t>(device.evdev_axes) -
+                                                 static_cast<uint32_t>(hat_axes));
+    return CalcOldStyleID(stick_axes, 0, hat_axes / 2, device.buttons);
 }
 
 void new_style_id(const JoystickDescription& device, uint64_t* hi, uint64_t* lo) {
