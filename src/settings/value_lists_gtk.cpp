@@ -36,8 +36,8 @@ void fill_value_lists(GuiState* gui) {
         return;
     // The document's rule is "row 0"; which rows mean OpenGL depends on the version.
     if (glvsync != nullptr)
-        g_signal_handlers_disconnect_by_func(video, reinterpret_cast<gpointer>(cbvideodrv_changed_cb),
-                                             glvsync);
+        g_signal_handlers_disconnect_by_func(
+            video, reinterpret_cast<gpointer>(cbvideodrv_changed_cb), glvsync);
     g_signal_connect(video, "changed", G_CALLBACK(video_driver_changed), gui);
     fill_combo(video, video_driver_values(gui->emulator_series));
 }
