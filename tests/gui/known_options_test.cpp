@@ -26,19 +26,45 @@ using Names = std::vector<std::string>;
 const char kUnknownTip[] =
     "Эта версия Mednafen не знает этой настройки: она отключена и не передаётся эмулятору.";
 
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(FIXTURE_DIR) + "/emulator/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << name;
-    return text.str();
+// A real version as the stand-in plays it: its version line and its real default
+// configuration, written on the first run.
+struct RealVersion {
+    const char* version; // the first line's number
+    const char* cfg;     // fixture, tests/fixtures/emulator/
+};
+const RealVersion k048 = {"0.9.48", "mednafen-09x.cfg-0.9.48-default"};
+const RealVersion k129 = {"1.29.0", "mednafen.cfg-1.29.0-default"};
+const RealVersion k132 = {"1.32.1", "mednafen.cfg-1.32.1-default"};
+
+std::string cfg_file(const RealVersion& v) {
+    return v.version[0] == '0' ? "emu/mednafen-09x.cfg" : "emu/mednafen.cfg";
 }
 
-// The emulator's folder holds that version's real default configuration instead of the
-// stand-in's; the stand-in still answers as 0.9.48.
-void use_real_cfg(Sandbox& box, const std::string& name) {
+void use_real_version(Sandbox& box, const RealVersion& v) {
+    box.write_control(std::string("version=Starting Mednafen ") + v.version + "\ncfg=" + v.cfg +
+                      "\n");
     box.prepare_emulator_files();
-    box.write_file("emu/mednafen-09x.cfg", fixture(name));
+    ASSERT_TRUE(box.exists(cfg_file(v))) << v.version;
+}
+
+// Changes one line of that version's configuration ("" with `remove` drops it).
+void set_line(Sandbox& box, const RealVersion& v, const std::string& name, const std::string& value,
+              bool remove = false) {
+    std::istringstream in(box.read_file(cfg_file(v)));
+    std::string line, out;
+    bool found = false;
+    while (std::getline(in, line)) {
+        if (line.compare(0, name.size() + 1, name + " ") == 0) {
+            found = true;
+            if (remove)
+                continue;
+            line = name + " " + value;
+        }
+        out += line + "\n";
+    }
+    if (!found && !remove)
+        out += name + " " + value + "\n";
+    box.write_file(cfg_file(v), out);
 }
 
 std::string tooltip(GtkWidget* widget) {
@@ -76,6 +102,20 @@ std::set<std::string> marked_ids(App& app) {
     return ids;
 }
 
+Names rows_of(GtkWidget* combo) {
+    Names rows;
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    GtkTreeIter iter;
+    for (bool more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+        rows.push_back(text ? text : "");
+        g_free(text);
+    }
+    return rows;
+}
+
 Names system_ids(App& app) {
     Names ids;
     GtkTreeModel* model =
@@ -103,27 +143,33 @@ void expect_marked(GtkWidget* widget, const std::string& own_tip) {
 }
 
 struct VersionRow {
-    const char* cfg;
+    RealVersion version;
+    EmulatorSeries series;
     std::set<std::string> unknown; // builder ids of the widgets the version lacks
+    Names video_drivers;
+    const char* video_shown; // the driver its default configuration shows
 };
 
 TEST(UnknownOptions, WidgetsOfSettingsTheVersionLacksTurnInsensitive) {
     const std::set<std::string> never = {"-nes.overclock", "-md.overclock", "-wswan.rotateinput"};
     std::set<std::string> since_124 = never;
     since_124.insert("-ss.midsync");
+    const Names old_drivers = {"opengl", "sdl", "overlay"};
+    const Names new_drivers = {"default", "opengl", "softfb"};
     const VersionRow rows[] = {
-        {"mednafen-09x.cfg-0.9.48-default", never},
-        {"mednafen.cfg-1.29.0-default", since_124},
-        {"mednafen.cfg-1.32.1-default", since_124},
+        {k048, EmulatorSeries::v09x, never, old_drivers, "opengl"},
+        {k129, EmulatorSeries::v1x, since_124, new_drivers, "default"},
+        {k132, EmulatorSeries::v1x, since_124, new_drivers, "default"},
     };
     const UiDocuments docs = embedded_documents();
     for (const VersionRow& row : rows) {
-        SCOPED_TRACE(row.cfg);
+        SCOPED_TRACE(row.version.version);
         Sandbox box;
-        use_real_cfg(box, row.cfg);
-        box.set_cfg_line("nes.shader", "scale2x");
+        use_real_version(box, row.version);
+        set_line(box, row.version, "nes.shader", "scale2x");
         App app;
         ASSERT_EQ(app.status(), 0);
+        ASSERT_EQ(app.gui()->emulator_series, row.series);
         EXPECT_EQ(marked_ids(app), row.unknown);
         expect_marked(app.system_widget("-wswan.rotateinput"),
                       document_tooltip(docs.system, "-wswan.rotateinput"));
@@ -132,6 +178,23 @@ TEST(UnknownOptions, WidgetsOfSettingsTheVersionLacksTurnInsensitive) {
         // The two frames stay hidden as before.
         EXPECT_FALSE(gtk_widget_get_visible(app.system_widget("frame400")));
         EXPECT_FALSE(gtk_widget_get_visible(app.system_widget("frame500")));
+
+        // The version's video drivers, the OpenGL ones enabling vsync, from the start.
+        GtkWidget* video = app.main_widget("-video.driver");
+        GtkWidget* glvsync = app.main_widget("-video.glvsync");
+        EXPECT_EQ(rows_of(video), row.video_drivers);
+        EXPECT_EQ(combo_text(video), row.video_shown);
+        EXPECT_TRUE(gtk_widget_get_sensitive(glvsync));
+        for (const std::string& driver : row.video_drivers) {
+            ASSERT_TRUE(set_combo_text(video, driver));
+            EXPECT_EQ(bool(gtk_widget_get_sensitive(glvsync)),
+                      driver == "opengl" ||
+                          (driver == "default" && row.series == EmulatorSeries::v1x))
+                << driver;
+        }
+        EXPECT_EQ(rows_of(app.main_widget("-sound.driver")),
+                  (Names{"default", "alsa", "oss", "sdl", "jack"}));
+        EXPECT_TRUE(gtk_widget_get_sensitive(app.main_widget("-sound.period_time")));
 
         // Every system: its shader is shown from the new name, and nothing per system is
         // marked.
@@ -175,8 +238,8 @@ TEST(UnknownOptions, TheStandInsConfigurationKnowsEveryWidget) {
 
 TEST(UnknownOptions, PerSystemWidgetsAreJudgedAgainOnEverySwitch) {
     Sandbox box;
-    use_real_cfg(box, "mednafen.cfg-1.29.0-default");
-    box.set_cfg_line("gb.shader", "", true);
+    use_real_version(box, k129);
+    set_line(box, k129, "gb.shader", "", true);
     App app;
     ASSERT_EQ(app.status(), 0);
     GtkWidget* shader = app.main_widget(".pixshader");
@@ -224,7 +287,7 @@ int count_of(const std::string& text, const std::string& part) {
 
 TEST(UnknownOptions, RestoredOnesAreDroppedAndALaunchNeverPassesThem) {
     Sandbox box;
-    use_real_cfg(box, "mednafen.cfg-1.29.0-default");
+    use_real_version(box, k129);
     box.write_file("games/Game.nes", "");
     gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
     g_mkdir_with_parents(folder, 0700);
@@ -275,6 +338,10 @@ TEST(UnknownOptions, RestoredOnesAreDroppedAndALaunchNeverPassesThem) {
     EXPECT_EQ(value_after("-sound.volume"), "42");
     EXPECT_EQ(value_after("-psx.dbg_level"), "0");
     EXPECT_EQ(args.size(), 3u * 2 + 2 + 1);
+    // The emulator keeps what it was given under the new name.
+    const std::string saved = box.read_file(cfg_file(k129));
+    EXPECT_NE(saved.find("\nnes.shader scale2x\n"), std::string::npos);
+    EXPECT_EQ(saved.find("pixshader"), std::string::npos);
     EXPECT_EQ(count_of(app.frontend_log(), "Настройка -pcfx.input.port1.gamepad.rapid_i не "
                                            "передаётся: эта версия Mednafen её не знает.\n"),
               1);
@@ -282,20 +349,6 @@ TEST(UnknownOptions, RestoredOnesAreDroppedAndALaunchNeverPassesThem) {
 
 // ---------------------------------------------------------------------------------------------
 // The driver lists
-
-Names rows_of(GtkWidget* combo) {
-    Names rows;
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-    GtkTreeIter iter;
-    for (bool more = gtk_tree_model_get_iter_first(model, &iter); more;
-         more = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* text = nullptr;
-        gtk_tree_model_get(model, &iter, 0, &text, -1);
-        rows.push_back(text ? text : "");
-        g_free(text);
-    }
-    return rows;
-}
 
 TEST(DriverLists, LinuxSoundDriversAndThe09xVideoDriversWithTheirRulesFromTheStart) {
     const struct {
