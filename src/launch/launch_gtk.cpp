@@ -89,9 +89,8 @@ void log_unknown_options(GuiState* gui) {
         if (emulator_knows(gui->emulator_options, name))
             continue;
         g_autofree gchar* shown = g_utf8_make_valid(name, -1);
-        g_autofree gchar* line =
-            g_strconcat("Настройка ", shown, " не передаётся: эта версия Mednafen её не знает.\n",
-                        nullptr);
+        g_autofree gchar* line = g_strconcat(
+            "Настройка ", shown, " не передаётся: эта версия Mednafen её не знает.\n", nullptr);
         print_log(line, kFrontendLog, gui);
     }
 }

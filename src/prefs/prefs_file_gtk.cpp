@@ -262,9 +262,9 @@ void drop_unknown_emu_options(GKeyFile* prefs, GuiState* gui) {
         if (kept == nullptr) {
             g_key_file_remove_key(prefs, kPrefsEmulatorGroup, name, nullptr);
             g_autofree gchar* shown = g_utf8_make_valid(name, -1);
-            g_autofree gchar* line = g_strconcat("Сохранённая настройка ", shown,
-                                                 " пропущена: эта версия Mednafen её не знает.\n",
-                                                 nullptr);
+            g_autofree gchar* line =
+                g_strconcat("Сохранённая настройка ", shown,
+                            " пропущена: эта версия Mednafen её не знает.\n", nullptr);
             print_log(line, kFrontendLog, gui);
         } else if (strcmp(kept, name) != 0) {
             // A value saved under the new name wins over one saved under the old.

@@ -59,8 +59,8 @@ void mark_one(GtkWidget* widget, bool unknown) {
         gtk_widget_set_sensitive(widget, FALSE);
     } else {
         g_object_set_data(G_OBJECT(widget), kUnknownMark, nullptr);
-        gtk_widget_set_sensitive(
-            widget, g_object_get_data(G_OBJECT(widget), kWantedSensitive) != nullptr);
+        gtk_widget_set_sensitive(widget,
+                                 g_object_get_data(G_OBJECT(widget), kWantedSensitive) != nullptr);
     }
 }
 
