@@ -87,6 +87,12 @@ void Sandbox::no_emulator() {
     g_setenv("PATH", old_path_.c_str(), TRUE);
 }
 
+void Sandbox::use_emulator(const std::string& path) {
+    unlink(emulator().c_str());
+    if (symlink(path.c_str(), emulator().c_str()) != 0)
+        ADD_FAILURE() << "sandbox set-up failed";
+}
+
 void Sandbox::write_control(const std::string& lines) { write_file("emu/standin.ctl", lines); }
 
 void Sandbox::prepare_emulator_files() {
