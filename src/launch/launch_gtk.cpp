@@ -6,6 +6,7 @@
 #include "launch/emulator_output.h"
 #include "launch/log.h"
 #include "platform/emulator_files.h"
+#include "settings/known_options.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -77,6 +78,23 @@ void show_emulator_error(GuiState* gui) {
     gtk_widget_destroy(dialog);
 }
 
+// A changed option the emulator lacks can still come from a captured binding of a control it
+// does not have; the user learns why it has no effect.
+void log_unknown_options(GuiState* gui) {
+    GHashTableIter iter;
+    gpointer key = nullptr;
+    g_hash_table_iter_init(&iter, gui->changed_options);
+    while (g_hash_table_iter_next(&iter, &key, nullptr)) {
+        const char* name = static_cast<const char*>(key);
+        if (emulator_knows(gui->emulator_options, name))
+            continue;
+        g_autofree gchar* shown = g_utf8_make_valid(name, -1);
+        g_autofree gchar* line = g_strconcat(
+            "Настройка ", shown, " не передаётся: эта версия Mednafen её не знает.\n", nullptr);
+        print_log(line, kFrontendLog, gui);
+    }
+}
+
 } // namespace
 
 LaunchCommand launch_command(GuiState* gui) {
@@ -86,6 +104,9 @@ LaunchCommand launch_command(GuiState* gui) {
     GList* names = g_hash_table_get_keys(gui->changed_options);
     for (GList* l = names; l != nullptr; l = l->next) {
         const char* name = static_cast<const char*>(l->data);
+        // The emulator ends at once on an option it does not know, whatever asked for it.
+        if (!emulator_knows(gui->emulator_options, name))
+            continue;
         const char* value = static_cast<const char*>(
             g_hash_table_lookup(gui->option_values, name[0] != '\0' ? name + 1 : name));
         command.options.emplace_back(name, value != nullptr ? value : "");
@@ -107,6 +128,7 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
     LaunchCommand command = launch_command(gui);
     replace_string(gui->command_line, g_strdup(command_string(command, false).c_str()));
     delete_log(kEmulatorLog, gui);
+    log_unknown_options(gui);
     std::string shown =
         "\nВыполнение mednafen с командной строкой: \n" + command_string(command, true) + "\n";
     print_log(shown.c_str(), kFrontendLog, gui);

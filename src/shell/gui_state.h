@@ -63,4 +63,7 @@ struct GuiState {
     // files ("stdout.txt", its configuration): its own folder, or a per-user one.
     EmulatorSeries emulator_series = EmulatorSeries::none;
     gchar* emulator_home = nullptr;
+    // The option names (without "-") the emulator's configuration held when start-up read it,
+    // before the preferences were merged: the options this emulator has. nullptr: not known.
+    GHashTable* emulator_options = nullptr;
 };

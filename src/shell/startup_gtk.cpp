@@ -9,6 +9,8 @@
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
+#include "settings/known_options.h"
+#include "settings/value_lists.h"
 #include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
@@ -163,7 +165,6 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
 
     gtk_widget_show(main_widget(gui, "-video.disable_composition"));
-    gtk_widget_set_sensitive(main_widget(gui, "-sound.period_time"), FALSE);
 
     gui->capture_done = 1;
     gui->changed_options = new_changed_options();
@@ -246,6 +247,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         return status;
     }
 
+    // The options this emulator has, before the preferences add theirs.
+    gui->emulator_options = configuration_names(gui->option_values);
+    fill_value_lists(gui);
+
+    // No official version has these two; their frames go, as their widgets would be idle.
     if (!gui->has_nes_overclock)
         if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame400"))
             gtk_widget_hide(GTK_WIDGET(frame));
@@ -258,6 +264,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     set_values(gui->main_builder, gui);
     set_values(gui->system_builder, gui);
+    apply_value_rules(gui);
     select_rows(gui);
     set_app_icon(gui);
     return 0;
@@ -325,6 +332,9 @@ void release_state(GuiState* gui) {
     if (gui->changed_options != nullptr)
         g_hash_table_destroy(gui->changed_options);
     gui->option_values = gui->changed_options = nullptr;
+    if (gui->emulator_options != nullptr)
+        g_hash_table_destroy(gui->emulator_options);
+    gui->emulator_options = nullptr;
     g_slist_free(gui->option_widgets);
     gui->option_widgets = nullptr;
     for (gchar** text : {&gui->bin_path, &gui->rom_path, &gui->rom_dir, &gui->rom_name,
