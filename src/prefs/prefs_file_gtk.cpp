@@ -246,5 +246,5 @@ void load_emu_options(GKeyFile* prefs, GuiState* gui) {
     if (prefs == nullptr)
         return;
     KeyFilePtr file(prefs);
-    merge_emu_options(prefs, gui->option_values, gui->changed_options);
+    merge_emu_options(prefs, gui->option_values, gui->changed_options, gui->option_origins);
 }
