@@ -85,10 +85,7 @@ void show_emulator_error(GuiState* gui) {
 } // namespace
 
 gchar* emulator_home_path(GuiState* gui) {
-    if (gui->emulator_home != nullptr)
-        return g_strdup(gui->emulator_home);
-    // Until start-up names the home, it is the emulator's own folder.
-    return emulator_folder(gui->bin_path);
+    return g_strdup(gui->emulator_home);
 }
 
 OverrideContext override_context(GuiState* gui, const char* game) {
