@@ -22,6 +22,8 @@ G_MODULE_EXPORT void remove_host(GtkWidget* widget, GuiState* gui);
 
 // True while the walk of the shown folder runs on its thread; the list is filled when it ends.
 bool folder_walk_running(GuiState* gui);
+// Walks whose thread has not been joined yet, cancelled ones included.
+size_t folder_walk_threads(GuiState* gui);
 // Cancels every walk and waits for their threads; their results are dropped.
 void release_folder_walks(GuiState* gui);
 

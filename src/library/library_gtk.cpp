@@ -245,6 +245,10 @@ bool folder_walk_running(GuiState* gui) {
     return gui->folder_walks != nullptr && gui->folder_walks->current != nullptr;
 }
 
+size_t folder_walk_threads(GuiState* gui) {
+    return gui->folder_walks != nullptr ? gui->folder_walks->jobs.size() : 0;
+}
+
 void release_folder_walks(GuiState* gui) {
     FolderWalks* walks = gui->folder_walks;
     if (walks == nullptr)

@@ -16,6 +16,7 @@ void check_firmware_marks(GuiState* gui);
 // The warning icon beside a firmware entry, or nullptr.
 GtkWidget* firmware_mark(GtkWidget* entry);
 
-// Sets the tooltip of every option widget of `page` to say whether an override file of the
+// Sets the tooltip of every option widget of `page`, and of the widgets of the selected
+// system's options on the shared pages, to say whether an override file of the
 // emulator's home sets its option, and puts back the document's tooltip where none does.
 void check_page_overrides(GuiState* gui, GtkWidget* page);

@@ -88,6 +88,10 @@ void check_page_overrides(GuiState* gui, GtkWidget* page) {
         return;
     GSList* widgets = nullptr;
     collect_option_widgets(page, &widgets);
+    // The shared pages edit the selected system's options too.
+    for (GSList* l = gui->option_widgets; l != nullptr; l = l->next)
+        if (g_slist_find(widgets, l->data) == nullptr)
+            widgets = g_slist_prepend(widgets, l->data);
     OverrideFiles files(override_context(gui, gui->rom_path));
     for (GSList* l = widgets; l != nullptr; l = l->next) {
         GObject* widget = G_OBJECT(l->data);
