@@ -10,10 +10,9 @@
 namespace {
 
 // The emulator's modules: the prefixes of their settings and the names of their override files.
-const char* const kModules[] = {"apple2", "cdplay", "demo",  "gb",   "gba",        "gg",
-                                "lynx",   "md",     "nes",   "ngp",  "pce",        "pce_fast",
-                                "pcfx",   "psx",    "sms",   "snes", "snes_faust", "ss",
-                                "vb",     "wswan"};
+const char* const kModules[] = {"apple2", "cdplay", "demo",       "gb",  "gba",      "gg",   "lynx",
+                                "md",     "nes",    "ngp",        "pce", "pce_fast", "pcfx", "psx",
+                                "sms",    "snes",   "snes_faust", "ss",  "vb",       "wswan"};
 
 std::string join(const std::string& folder, const std::string& name) {
     g_autofree gchar* path = g_build_filename(folder.c_str(), name.c_str(), nullptr);

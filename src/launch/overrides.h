@@ -42,12 +42,12 @@ std::set<std::string> override_setting_names(const char* text, size_t length);
 // The files that override options, read once each. Unreadable files, folders, FIFOs and other
 // non-regular files count as absent; only the first kOverrideReadLimit bytes of a file are read.
 class OverrideFiles {
-public:
+  public:
     explicit OverrideFiles(OverrideContext context) : context_(std::move(context)) {}
     // The file whose value the emulator will use instead of the one passed, or "" for none.
     std::string overriding_file(const std::string& full_name);
 
-private:
+  private:
     const std::set<std::string>& names_in(const std::string& path);
     OverrideContext context_;
     std::map<std::string, std::set<std::string>> read_;

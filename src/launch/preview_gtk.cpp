@@ -85,15 +85,15 @@ void show_command_line(GtkMenuItem*, GuiState* gui) {
     gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
     gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), FALSE);
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-    gtk_text_buffer_create_tag(buffer, "note", "foreground", "#806000", "style",
-                               PANGO_STYLE_ITALIC, nullptr);
+    gtk_text_buffer_create_tag(buffer, "note", "foreground", "#806000", "style", PANGO_STYLE_ITALIC,
+                               nullptr);
     PangoFontDescription* mono = pango_font_description_from_string("Monospace");
     gtk_widget_modify_font(view, mono);
     pango_font_description_free(mono);
     fill_view(buffer, command_preview(gui));
     gtk_container_add(GTK_CONTAINER(scroll), view);
-    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), scroll, TRUE,
-                       TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), scroll, TRUE, TRUE,
+                       0);
     g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     g_signal_connect(dialog, "destroy", G_CALLBACK(forget_window), gui);
     g_object_set_data(G_OBJECT(gui->main_window), kWindowKey, dialog);

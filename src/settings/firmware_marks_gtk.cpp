@@ -11,10 +11,10 @@
 namespace {
 
 // The entries of the system pages that name firmware files, each with a chooser button.
-const char* const kFirmwareEntries[] = {
-    "-gba.bios",       "-nes.ggrom",   "-pce.cdbios",  "-pce.gecdbios",
-    "-pce_fast.cdbios", "-pcfx.bios",  "-psx.bios_eu", "-psx.bios_jp",
-    "-psx.bios_na",    "-ss.bios_na_eu", "-ss.bios_jp"};
+const char* const kFirmwareEntries[] = {"-gba.bios",      "-nes.ggrom",       "-pce.cdbios",
+                                        "-pce.gecdbios",  "-pce_fast.cdbios", "-pcfx.bios",
+                                        "-psx.bios_eu",   "-psx.bios_jp",     "-psx.bios_na",
+                                        "-ss.bios_na_eu", "-ss.bios_jp"};
 
 const char kMarkKey[] = "rovena-firmware-mark";
 const char kTooltipKey[] = "rovena-document-tooltip";
@@ -28,9 +28,9 @@ void check_entry(GtkWidget* entry, GuiState* gui) {
     if (mark == nullptr)
         return;
     g_autofree gchar* home = emulator_home_path(gui);
-    FirmwareCheck check = check_firmware(home != nullptr ? home : "",
-                                         option_value(gui, "filesys.path_firmware"),
-                                         gtk_entry_get_text(GTK_ENTRY(entry)));
+    FirmwareCheck check =
+        check_firmware(home != nullptr ? home : "", option_value(gui, "filesys.path_firmware"),
+                       gtk_entry_get_text(GTK_ENTRY(entry)));
     std::string warning = firmware_warning(check);
     if (warning.empty()) {
         gtk_widget_hide(mark);

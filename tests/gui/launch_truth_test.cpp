@@ -147,8 +147,8 @@ TEST_F(Truth, ThePreviewShowsExactlyWhatTheLaunchPassesWithOriginsAndOverrides) 
         }
     }
     std::string log = app_->frontend_log();
-    size_t nes_line = log.find("Настройка -nes.videoip будет заменена значением из " + home() +
-                               "/nes.cfg.\n");
+    size_t nes_line =
+        log.find("Настройка -nes.videoip будет заменена значением из " + home() + "/nes.cfg.\n");
     EXPECT_NE(nes_line, std::string::npos) << log;
     EXPECT_LT(nes_line, log.find("Конец выполнения."));
     EXPECT_NE(log.find("Настройка -video.fs будет заменена значением из " + home() +
@@ -271,7 +271,8 @@ TEST_F(SlowWalk, AnotherChoiceCancelsTheWalkAndOnlyTheLastOneShows) {
     // Many changes in a row: each cancels the one before.
     for (int i = 0; i < 20; ++i) {
         gtk_combo_box_set_active(combo, i % 2);
-        gtk_menu_item_activate(GTK_MENU_ITEM(app_->main_widget(i % 2 ? "radiomenuall" : "radiomenucue")));
+        gtk_menu_item_activate(
+            GTK_MENU_ITEM(app_->main_widget(i % 2 ? "radiomenuall" : "radiomenucue")));
     }
     gtk_combo_box_set_active(combo, 0); // "fast"
     ASSERT_TRUE(wait_for_walk(gui()));

@@ -31,8 +31,8 @@ class Home : public testing::Test {
     }
     std::string path(const std::string& relative) const { return root_ + "/" + relative; }
     void write(const std::string& relative, const std::string& text) {
-        ASSERT_TRUE(g_file_set_contents(path(relative).c_str(), text.data(), gssize(text.size()),
-                                        nullptr));
+        ASSERT_TRUE(
+            g_file_set_contents(path(relative).c_str(), text.data(), gssize(text.size()), nullptr));
     }
     OverrideContext context(const std::string& game, const std::string& system = "nes") const {
         return {root_, root_ + "/pgconfig", system, "/games/" + game};
@@ -74,11 +74,11 @@ TEST_F(Home, TheFileThatWinsForEachOption) {
     } cases[] = {
         {"-nes.special", "nes", "pgconfig/Mega Man (E) \xe9t\xe9.nes.cfg"}, // both: per-game wins
         {"-nes.stretch", "nes", "pgconfig/Mega Man (E) \xe9t\xe9.nes.cfg"}, // game file only
-        {"-video.fs", "nes", "nes.cfg"},      // module file only, module of the selected system
-        {"-video.fs", "psx", ""},             // another system's file does not apply
-        {"-video.fs", "", ""},                // no system: no module to look in
-        {"-nes.xscale", "nes", ""},           // neither
-        {"-psx.bios_eu", "nes", "psx.cfg"},   // the option's own module
+        {"-video.fs", "nes", "nes.cfg"},    // module file only, module of the selected system
+        {"-video.fs", "psx", ""},           // another system's file does not apply
+        {"-video.fs", "", ""},              // no system: no module to look in
+        {"-nes.xscale", "nes", ""},         // neither
+        {"-psx.bios_eu", "nes", "psx.cfg"}, // the option's own module
         {"-sound.volume", "nes", ""},
     };
     for (const Case& c : cases) {
