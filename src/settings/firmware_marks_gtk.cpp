@@ -102,14 +102,14 @@ void check_page_overrides(GuiState* gui, GtkWidget* page) {
         }
         const char* own = static_cast<const char*>(g_object_get_data(widget, kTooltipKey));
         // Tooltips switched off in the preferences stay off.
-        gboolean shown = own[0] == '\0' || gtk_widget_get_has_tooltip(GTK_WIDGET(widget));
+        gboolean tips_on = own[0] == '\0' || gtk_widget_get_has_tooltip(GTK_WIDGET(widget));
         g_autofree gchar* name = full_option_name(
             static_cast<const char*>(g_object_get_data(widget, "cname")), gui->system_id);
         std::string file = name != nullptr ? files.overriding_file(name) : "";
         if (file.empty()) {
             gtk_widget_set_tooltip_text(GTK_WIDGET(widget), own[0] != '\0' ? own : nullptr);
             if (own[0] != '\0')
-                gtk_widget_set_has_tooltip(GTK_WIDGET(widget), shown);
+                gtk_widget_set_has_tooltip(GTK_WIDGET(widget), tips_on);
             continue;
         }
         g_autofree gchar* shown = g_filename_display_name(file.c_str());
@@ -119,7 +119,7 @@ void check_page_overrides(GuiState* gui, GtkWidget* page) {
         text += std::string("Эмулятор возьмёт значение из файла ") + shown +
                 ": этот файл заменяет настройку.";
         gtk_widget_set_tooltip_text(GTK_WIDGET(widget), text.c_str());
-        gtk_widget_set_has_tooltip(GTK_WIDGET(widget), shown);
+        gtk_widget_set_has_tooltip(GTK_WIDGET(widget), tips_on);
     }
     g_slist_free(widgets);
 }
