@@ -1,5 +1,7 @@
 #include "launch/launch.h"
 
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -7,6 +9,9 @@
 #include "launch/log.h"
 #include "platform/emulator_files.h"
 #include "settings/known_options.h"
+#include "settings/firmware_marks.h"
+#include "settings/option_names.h"
+#include "settings/option_origin.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -97,6 +102,39 @@ void log_unknown_options(GuiState* gui) {
 
 } // namespace
 
+gchar* emulator_home_path(GuiState* gui) {
+    return g_strdup(gui->emulator_home);
+}
+
+OverrideContext override_context(GuiState* gui, const char* game) {
+    OverrideContext context;
+    g_autofree gchar* home = emulator_home_path(gui);
+    if (home == nullptr)
+        return context;
+    context.home = home;
+    const char* pgconfig =
+        static_cast<const char*>(g_hash_table_lookup(gui->option_values, "filesys.path_pgconfig"));
+    context.pgconfig = emulator_folder_setting(context.home, pgconfig, "pgconfig");
+    g_autofree gchar* prefix = system_prefix(gui->system_id);
+    if (prefix != nullptr)
+        context.system_module = option_module(std::string(prefix) + ".x");
+    if (game != nullptr)
+        context.game_path = game;
+    return context;
+}
+
+std::vector<std::pair<std::string, std::string>> command_overrides(GuiState* gui,
+                                                                   const LaunchCommand& command) {
+    OverrideFiles files(override_context(gui, command.game.c_str()));
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& option : command.options) {
+        std::string file = files.overriding_file(option.first);
+        if (!file.empty())
+            found.emplace_back(option.first, file);
+    }
+    return found;
+}
+
 LaunchCommand launch_command(GuiState* gui) {
     LaunchCommand command;
     command.program = gui->bin_path != nullptr ? gui->bin_path : "";
@@ -132,6 +170,13 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
     std::string shown =
         "\nВыполнение mednafen с командной строкой: \n" + command_string(command, true) + "\n";
     print_log(shown.c_str(), kFrontendLog, gui);
+    // The emulator still starts: the user learns which passed values it will not use.
+    for (const auto& [option, file] : command_overrides(gui, command)) {
+        g_autofree gchar* where = g_filename_display_name(file.c_str());
+        g_autofree gchar* line =
+            g_strdup_printf("Настройка %s будет заменена значением из %s.\n", option.c_str(), where);
+        print_log(line, kFrontendLog, gui);
+    }
 
     std::vector<std::string> args = command_arguments(command);
     std::vector<const char*> argv;
@@ -206,8 +251,12 @@ void child_watch(GPid pid, gint status, gpointer data) {
         print_log(line, kFrontendLog, gui);
     } else {
         g_hash_table_remove_all(gui->changed_options);
-        g_hash_table_add(gui->changed_options, bound_name(gui, "-video.fs"));
-        g_hash_table_add(gui->changed_options, bound_name(gui, "-cheats"));
+        g_hash_table_remove_all(gui->option_origins);
+        for (const char* id : {"-video.fs", "-cheats"}) {
+            gchar* name = bound_name(gui, id);
+            note_option_origin(gui->option_origins, name, OptionOrigin::after_run);
+            g_hash_table_add(gui->changed_options, name);
+        }
     }
     replace_string(gui->error_text, nullptr);
     g_spawn_close_pid(pid);
@@ -220,5 +269,7 @@ void child_watch(GPid pid, gint status, gpointer data) {
     else if (gui->launch_action == 2)
         gtk_widget_show(gui->main_window);
     set_launch_buttons_sensitive(gui, true);
+    // A run may have written firmware into the emulator's folders.
+    check_firmware_marks(gui);
     print_log("Конец выполнения.\n", kFrontendLog, gui);
 }

@@ -286,5 +286,5 @@ void load_emu_options(GKeyFile* prefs, GuiState* gui) {
         return;
     KeyFilePtr file(prefs);
     drop_unknown_emu_options(prefs, gui);
-    merge_emu_options(prefs, gui->option_values, gui->changed_options);
+    merge_emu_options(prefs, gui->option_values, gui->changed_options, gui->option_origins);
 }

@@ -6,6 +6,7 @@
 
 #include "settings/known_options.h"
 #include "settings/option_names.h"
+#include "settings/option_origin.h"
 #include "settings/value_text.h"
 #include "shell/gui_state.h"
 
@@ -274,9 +275,10 @@ gchar* add_to_list(GtkWidget* widget, GuiState* gui) {
     if (name == nullptr)
         return nullptr;
     gchar* key = g_strdup(option_key(name));
-    if (gui->loading_values == 0)
+    if (gui->loading_values == 0) {
+        note_option_origin(gui->option_origins, name, OptionOrigin::changed_now);
         g_hash_table_add(gui->changed_options, name); // the set owns the name now
-    else
+    } else
         g_free(name);
     return key;
 }
