@@ -7,6 +7,8 @@
 #include "input/joystick_slot.h"
 #include "shell/emulator_series.h"
 
+struct FolderWalks;
+
 struct GuiState {
     GtkWidget* main_window = nullptr;
     GtkWidget* prefs_dialog = nullptr;
@@ -63,4 +65,11 @@ struct GuiState {
     // files ("stdout.txt", its configuration): its own folder, or a per-user one.
     EmulatorSeries emulator_series = EmulatorSeries::none;
     gchar* emulator_home = nullptr;
+    // The option names (without "-") the emulator's configuration held when start-up read it,
+    // before the preferences were merged: the options this emulator has. nullptr: not known.
+    GHashTable* emulator_options = nullptr;
+    // Where each changed option's value came from (settings/option_origin.h).
+    GHashTable* option_origins = nullptr;
+    // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
+    FolderWalks* folder_walks = nullptr;
 };

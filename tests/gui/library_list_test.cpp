@@ -98,13 +98,20 @@ class GameList : public testing::Test {
     int folder_rows() {
         return gtk_tree_model_iter_n_children(gtk_combo_box_get_model(folders()), nullptr);
     }
+    // Each rebuild walks the folder on its own thread: the list is filled when it reports.
     void activate(const char* item) {
         gtk_menu_item_activate(GTK_MENU_ITEM(app_.main_widget(item)));
+        ASSERT_TRUE(wait_for_walk(gui()));
+    }
+    void add_folder(const char* path) {
+        add_combo(folders(), path);
+        ASSERT_TRUE(wait_for_walk(gui()));
     }
     void click_header() { gtk_tree_view_column_clicked(gui()->game_column); }
     // Types the key with Shift into the main window, as the user would, and waits for it.
     bool press(guint key, const std::function<bool()>& done) {
-        return gtk_test_widget_send_key(gui()->game_view, key, GDK_SHIFT_MASK) && run_until(done);
+        return gtk_test_widget_send_key(gui()->game_view, key, GDK_SHIFT_MASK) && run_until(done) &&
+               wait_for_walk(gui());
     }
     void select(int row) {
         GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
@@ -125,6 +132,7 @@ TEST_F(GameList, AddingAFolderShowsItsGamesSortedWithTheFirstSelected) {
     user.choose(folder("roms"));
     gtk_button_clicked(GTK_BUTTON(app_.main_widget("button2")));
     EXPECT_TRUE(user.done());
+    ASSERT_TRUE(wait_for_walk(gui()));
     ASSERT_EQ(user.titles().size(), 1u);
     EXPECT_EQ(user.titles()[0], "Выберите папку с ROM'ами...");
 
@@ -174,7 +182,7 @@ TEST_F(GameList, FoldersThatListNothing) {
     const char* cases[] = {"empty", "vanished", "afile.nes"};
     for (const char* name : cases) {
         SCOPED_TRACE(name);
-        add_combo(folders(), folder(name).c_str());
+        add_folder(folder(name).c_str());
         EXPECT_TRUE(rows().empty());
         EXPECT_EQ(count_text(), " Игр в списке: 0");
         EXPECT_EQ(game_text(), " Выбранная игра: не выбрана");
@@ -189,7 +197,7 @@ TEST_F(GameList, TheViewIsDetachedWhileTheStoreChanges) {
     StoreWatch watch{gui()->game_view};
     g_signal_connect(gui()->game_store, "row-inserted", G_CALLBACK(row_inserted), &watch);
     g_signal_connect(gui()->game_store, "row-deleted", G_CALLBACK(row_deleted), &watch);
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     click_header();
     activate("radiomenucue"); // rebuild of a filled list
     gtk_button_clicked(GTK_BUTTON(app_.main_widget("button22")));
@@ -202,7 +210,7 @@ TEST_F(GameList, FilterMenusAndTheirAccelerators) {
     files("roms", {"a.zip", "B.ZIP", "c.Zip", "d.nes", "e.GB", "readme", ".hidden"});
     box_->write_file("roms/snes.zip/inner.sfc", "");
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     EXPECT_EQ(names(), (std::vector<std::string>{".hidden", "B.ZIP", "a.zip", "c.Zip", "d.nes",
                                                  "e.GB", "readme"}));
     EXPECT_EQ(title(), " Все файлы");
@@ -255,7 +263,7 @@ TEST_F(GameList, ScanModesThreeLevelsDown) {
     files("roms/B", {"game.nes"});
     files("roms/A/one/two", {"deep.gb"});
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     EXPECT_EQ(rows(), (Rows{{"top.nes", "roms/top.nes"}}));
 
     const Rows recursive = {{"deep.gb", "roms/A/one/two/deep.gb"},
@@ -284,7 +292,7 @@ TEST_F(GameList, ARebuildScrollsBackToTheTop) {
     for (int i = 0; i < 300; ++i)
         box_->write_file("roms/game" + std::to_string(1000 + i) + ".nes", "");
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     GtkAdjustment* scroll =
         gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(gui()->game_scroll));
     ASSERT_TRUE(run_until([&] {
@@ -315,7 +323,7 @@ TEST_F(GameList, ModesChangeWithoutAFolderButListNothing) {
 TEST_F(GameList, HeaderReversesWithoutLosingTheChosenGame) {
     files("roms", {"b.nes", "a.nes", "c.nes"});
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     select(1);
     ASSERT_EQ(game_text(), " Выбранная игра: b.nes");
 
@@ -344,8 +352,8 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
     files("one", {"x.nes"});
     files("two", {"y.nes", "z.nes"});
     app_.show();
-    add_combo(folders(), folder("one").c_str());
-    add_combo(folders(), folder("two").c_str());
+    add_folder(folder("one").c_str());
+    add_folder(folder("two").c_str());
     ASSERT_EQ(count_text(), " Игр в списке: 2");
     ASSERT_STREQ(gui()->rom_path, folder("two/y.nes").c_str());
 
@@ -371,6 +379,7 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
 
     // The remaining folder can still be chosen.
     gtk_combo_box_set_active(folders(), 0);
+    ASSERT_TRUE(wait_for_walk(gui()));
     EXPECT_EQ(names(), (std::vector<std::string>{"x.nes"}));
     EXPECT_EQ(count_text(), " Игр в списке: 1");
 }
@@ -378,7 +387,7 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
 TEST_F(GameList, NamesThatAreNotTextAreShownReadablyAndKeepTheirPath) {
     files("roms", {"ok.nes", "bad\xff.nes", "two\nlines.nes"});
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     EXPECT_EQ(rows(), (Rows{{"bad\xef\xbf\xbd.nes", "roms/bad\xff.nes"},
                             {"ok.nes", "roms/ok.nes"},
                             {"two\xef\xbf\xbdlines.nes", "roms/two\nlines.nes"}}));
@@ -402,7 +411,7 @@ TEST_F(GameList, NamesThatAreNotTextAreShownReadablyAndKeepTheirPath) {
 TEST_F(GameList, AFolderWhosePathIsNotTextIsShownReadablyAndScanned) {
     files("old\xe9", {"game.nes"});
     app_.show();
-    add_combo(folders(), folder("old\xe9").c_str());
+    add_folder(folder("old\xe9").c_str());
     gtk_widget_queue_draw(gui()->folder_combo);
     flush_events(); // drawn without a warning
     EXPECT_EQ(rows(), (Rows{{"game.nes", "old\xe9/game.nes"}}));
