@@ -436,9 +436,10 @@ TEST(PrefsFile, AFailedSaveKeepsWhatWasThereAndStillQuits) {
     write_path(blocker, "not a folder");
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(app.quit(), 0);
+    const int status = app.quit();
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "Выходим из Rovena...\n");
     EXPECT_EQ(lines_of(err).size(), 1u) << err;
     EXPECT_EQ(err.rfind("Параметры не сохранены: ", 0), 0u) << err;

@@ -269,8 +269,9 @@ TEST(Quit, WritesItsLineAndEndsTheLoop) {
     ASSERT_EQ(app.status(), 0);
     app.show();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(app.quit(), 0);
+    const int status = app.quit();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Выходим из Rovena...\n");
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(app.gui()->main_builder, nullptr);
     EXPECT_EQ(app.gui()->bin_path, nullptr);
 }
@@ -288,8 +289,9 @@ TEST(Quit, LeavesARunningEmulatorRunningAndSavesThePreferences) {
     play_exec(nullptr, app.gui());
     ASSERT_EQ(app.gui()->executing, 1);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(app.quit(), 0);
+    const int status = app.quit();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Выходим из Rovena...\n");
+    EXPECT_EQ(status, 0);
     // Saved as at any quit: the emulator's path, and the option changed before the run, which
     // has not ended and so has not reset the changed ones.
     const std::string prefs = read_all(box.prefs_file());
