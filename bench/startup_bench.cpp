@@ -66,7 +66,7 @@ guint __real_gtk_builder_add_from_string(GtkBuilder*, const gchar*, gsize, GErro
 void __real_gtk_builder_connect_signals(GtkBuilder*, gpointer);
 GKeyFile* __real__Z10load_prefsP8GuiState(GuiState*);
 void __real__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile*, GuiState*);
-gchar* __real__Z7get_cfgPKcP8GuiState(const char*, GuiState*);
+gchar* __real__Z7get_cfgPKc14EmulatorSeriesP8GuiState(const char*, EmulatorSeries, GuiState*);
 int __real__Z13check_versionPKcP8GuiState(const char*, GuiState*);
 int __real__Z8read_cfgP8GuiState(GuiState*);
 void __real__Z10set_valuesP11_GtkBuilderP8GuiState(GtkBuilder*, GuiState*);
@@ -86,8 +86,11 @@ GKeyFile* __wrap__Z10load_prefsP8GuiState(GuiState* gui) {
 void __wrap__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile* prefs, GuiState* gui) {
     timed(pieces.prefs, [&] { __real__Z16load_emu_optionsP9_GKeyFileP8GuiState(prefs, gui); });
 }
-gchar* __wrap__Z7get_cfgPKcP8GuiState(const char* folder, GuiState* gui) {
-    return timed(pieces.emulator_cfg, [&] { return __real__Z7get_cfgPKcP8GuiState(folder, gui); });
+gchar* __wrap__Z7get_cfgPKc14EmulatorSeriesP8GuiState(const char* home, EmulatorSeries series,
+                                                      GuiState* gui) {
+    return timed(pieces.emulator_cfg, [&] {
+        return __real__Z7get_cfgPKc14EmulatorSeriesP8GuiState(home, series, gui);
+    });
 }
 int __wrap__Z13check_versionPKcP8GuiState(const char* text, GuiState* gui) {
     return timed(pieces.emulator_cfg,

@@ -3,7 +3,10 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk2.0-dev libsdl2-dev libglib2.0-dev-bin
-          libgtest-dev googletest xvfb xauth xdotool x11-utils locales)
+          libgtest-dev googletest xvfb xauth xdotool x11-utils locales procps
+          # The distribution's emulator, for the tests against the real one. Its package
+          # recommends other programs: none of them is installed (see the apt-get line below).
+          mednafen)
 
 missing=()
 for p in "${packages[@]}"; do

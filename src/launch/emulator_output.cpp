@@ -1,7 +1,9 @@
 #include "launch/emulator_output.h"
 
+#include <fcntl.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,9 +28,14 @@ gchar* emulator_error_line(const char* text) {
 
 gchar* read_emulator_output(const char* path, gsize limit, bool* truncated) {
     *truncated = false;
-    FILE* file = g_fopen(path, "rb");
-    if (file == nullptr)
+    // Not blocking in open: a FIFO planted as the output file must not hang the window.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0)
+            close(fd);
         return nullptr;
+    }
     GStatBuf st;
     gchar* text = nullptr;
     if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {

@@ -52,10 +52,9 @@ gchar* bound_name(GuiState* gui, const char* id) {
 }
 
 void read_output(GuiState* gui) {
-    g_autofree gchar* folder = emulator_folder(gui->bin_path);
-    if (folder == nullptr)
+    if (gui->emulator_home == nullptr)
         return;
-    g_autofree gchar* path = emulator_folder_file(folder, "stdout.txt");
+    g_autofree gchar* path = emulator_folder_file(gui->emulator_home, "stdout.txt");
     bool truncated = false;
     g_autofree gchar* text = read_emulator_output(path, kOutputLimit, &truncated);
     if (text == nullptr)
@@ -120,8 +119,12 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
     GPid pid = 0;
     ErrorPtr error;
     GError* raw_error = nullptr;
-    bool started = !command.program.empty() && spawn_emulator(argv.data(), &pid, &raw_error);
+    bool replaced = false;
+    bool started = !command.program.empty() && gui->emulator_home != nullptr &&
+                   spawn_emulator(argv.data(), gui->emulator_home, &pid, &replaced, &raw_error);
     error.reset(raw_error);
+    if (replaced)
+        log_replaced_output(gui->emulator_home, gui);
     if (!started) {
         print_log("Выполнение mednafen не удалось!\n", kFrontendLog, gui);
         replace_string(gui->command_line, nullptr);

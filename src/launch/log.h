@@ -12,3 +12,7 @@ void print_log(const char* text, int mask, GuiState* gui);
 
 // Removes all text of each buffer the mask selects.
 void delete_log(int mask, GuiState* gui);
+
+// Notes in the front-end log that the emulator's output file in `home` was not a regular file
+// (a link, a FIFO…) and was replaced by a new one.
+void log_replaced_output(const char* home, GuiState* gui);

@@ -1,5 +1,6 @@
 #include "launch/log.h"
 
+#include "platform/emulator_files.h"
 #include "shell/gui_state.h"
 
 namespace {
@@ -35,4 +36,12 @@ void delete_log(int mask, GuiState* gui) {
         clear(gui->frontend_log);
     if (mask & kEmulatorLog)
         clear(gui->emulator_log);
+}
+
+void log_replaced_output(const char* home, GuiState* gui) {
+    g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
+    g_autofree gchar* shown = g_filename_display_name(out_path);
+    g_autofree gchar* line =
+        g_strdup_printf("\"%s\" не был обычным файлом: вместо него создан новый файл.\n", shown);
+    print_log(line, kFrontendLog, gui);
 }

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Compares two runs of decimal digits as numbers of any length.
 int compare_numbers(const char* a, size_t a_len, const char* b, size_t b_len) {
@@ -41,8 +43,8 @@ bool acceptable_1x(const char* number, size_t len) {
         if (p == start || parts == 4)
             return false;
         if (order == 0)
-            order = compare_numbers(start, size_t(p - start), kMinimum[parts],
-                                    strlen(kMinimum[parts]));
+            order =
+                compare_numbers(start, size_t(p - start), kMinimum[parts], strlen(kMinimum[parts]));
         ++parts;
         if (p == end)
             break;

@@ -5,14 +5,23 @@
 #include "shell/emulator_cfg.h"
 #include "shell/gui_state.h"
 
-gchar* get_cfg(const char* folder, GuiState* gui) {
-    gchar* path = emulator_folder_file(folder, "mednafen-09x.cfg");
+namespace {
+
+// A configuration is well under a megabyte; a file far beyond that is not one.
+constexpr gsize kCfgLimit = 256 * 1024 * 1024;
+
+} // namespace
+
+gchar* get_cfg(const char* home, EmulatorSeries series, GuiState* gui) {
+    gchar* path = emulator_folder_file(home, emulator_cfg_name(series));
     if (!g_file_test(path, G_FILE_TEST_IS_REGULAR)) {
         g_free(path);
         return nullptr;
     }
-    print_log("Запускается Rovena QEL 0.9\nНайден файл конфигурации Mednafen 09x.\n", kFrontendLog,
-              gui);
+    print_log(series == EmulatorSeries::v1x
+                  ? "Запускается Rovena QEL 0.9\nНайден файл конфигурации Mednafen 1.x.\n"
+                  : "Запускается Rovena QEL 0.9\nНайден файл конфигурации Mednafen 09x.\n",
+              kFrontendLog, gui);
     return path;
 }
 
@@ -33,8 +42,10 @@ int check_version(const char* stdout_text, GuiState* gui) {
 }
 
 int read_cfg(GuiState* gui) {
-    gchar* text = nullptr;
-    if (gui->cfg_path == nullptr || !g_file_get_contents(gui->cfg_path, &text, nullptr, nullptr))
+    if (gui->cfg_path == nullptr)
+        return 0;
+    gchar* text = read_regular_file(gui->cfg_path, kCfgLimit, nullptr);
+    if (text == nullptr)
         return 0;
     CfgFlags flags;
     flags.has_nes_overclock = gui->has_nes_overclock;

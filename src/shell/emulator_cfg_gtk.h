@@ -3,10 +3,13 @@
 
 #include <glib.h>
 
+#include "shell/emulator_series.h"
+
 struct GuiState;
 
-// Full path of "mednafen-09x.cfg" in the emulator's folder, or nullptr when it is not a file.
-gchar* get_cfg(const char* folder, GuiState* gui);
+// Full path of the configuration file of that version family in the emulator's home
+// ("mednafen-09x.cfg" or "mednafen.cfg"), or nullptr when it is not a file.
+gchar* get_cfg(const char* home, EmulatorSeries series, GuiState* gui);
 // 1 when the output text names an acceptable version (reported in the log and "sbversion").
 int check_version(const char* stdout_text, GuiState* gui);
 // Adds the lines of the file named by cfg_path to option_values; 0 when it cannot be read.

@@ -19,6 +19,10 @@ UiDocuments embedded_documents();
 // is ready, or the exit status (1) when start-up failed; the failure has been reported then.
 int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs);
 
+// How long start-up waits for the emulator's one run without arguments (10 s unless a test
+// wants less).
+void set_first_run_limit(int ms);
+
 // Shows the main window and gives the game list the keyboard focus.
 void present_main_window(GuiState* gui);
 

@@ -41,20 +41,38 @@ GtkWidget* main_widget(GuiState* gui, const char* id) {
     return GTK_WIDGET(gtk_builder_get_object(gui->main_builder, id));
 }
 
-// Step 20: the emulator writes its output and configuration on its first run.
-gchar* prepare_emulator_files(const char* folder, const char* bin_path) {
-    g_autofree gchar* out_path = emulator_folder_file(folder, "stdout.txt");
-    g_autofree gchar* cfg_path = emulator_folder_file(folder, "mednafen-09x.cfg");
-    gchar* text = nullptr;
-    if (g_file_get_contents(out_path, &text, nullptr, nullptr) &&
-        g_file_test(cfg_path, G_FILE_TEST_IS_REGULAR))
-        return text;
-    g_free(text);
-    text = nullptr;
-    run_emulator_once(bin_path);
-    if (!g_file_get_contents(out_path, &text, nullptr, nullptr))
-        return nullptr;
-    return text;
+// The version line is the first line of the output file; nothing else of it is needed here,
+// however large the last run left it.
+constexpr gsize kFirstLineLimit = 4096;
+
+// The one run without arguments ends within a fraction of a second; one that does not is not
+// waited for beyond this.
+int first_run_limit_ms = 10000;
+
+gchar* first_output_line(const char* home) {
+    g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
+    return read_first_line(out_path, kFirstLineLimit);
+}
+
+// Step 20: the emulator writes its output and configuration on its first run, and again after
+// an upgrade (an executable newer than its last output). Returns the output's first line.
+gchar* prepare_emulator_files(const char* home, GuiState* gui) {
+    g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
+    gchar* line = first_output_line(home);
+    EmulatorSeries series = EmulatorSeries::none;
+    g_free(accepted_version(line, &series));
+    g_autofree gchar* cfg_path = emulator_folder_file(home, emulator_cfg_name(series));
+    if (line != nullptr && g_file_test(cfg_path, G_FILE_TEST_IS_REGULAR) &&
+        !modified_after(gui->bin_path, out_path))
+        return line;
+    g_free(line);
+    bool replaced = false;
+    FirstRun run = run_emulator_once(gui->bin_path, home, first_run_limit_ms, &replaced);
+    if (replaced)
+        log_replaced_output(home, gui);
+    if (run == FirstRun::timed_out)
+        print_log("Mednafen не завершился вовремя и был остановлен.\n", kFrontendLog, gui);
+    return first_output_line(home);
 }
 
 void set_app_icon(GuiState* gui) {
@@ -194,17 +212,34 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         return fail("Ошибка поиска домашней переменной.\n");
     }
 
-    gchar* stdout_text = prepare_emulator_files(folder, gui->bin_path);
-    gui->cfg_path = get_cfg(folder, gui);
+    // A system-wide emulator keeps its files in a folder of the user's own.
+    replace_string(gui->emulator_home, emulator_home_of(folder));
+    GError* home_error = nullptr;
+    if (!ensure_emulator_home(gui->emulator_home, &home_error)) {
+        g_autofree gchar* shown = g_filename_display_name(gui->emulator_home);
+        g_autofree gchar* text = g_strdup_printf("Ошибка: Не удалось создать папку Mednafen: %s: %s\n",
+                                                 shown, home_error->message);
+        g_error_free(home_error);
+        if (prefs != nullptr)
+            g_key_file_free(prefs);
+        return fail(text);
+    }
+
+    gchar* first_line = prepare_emulator_files(gui->emulator_home, gui);
+    // An unusable version is the error, whatever files lie in the home.
+    g_free(accepted_version(first_line, &gui->emulator_series));
     int status = 0;
-    if (gui->cfg_path == nullptr)
+    if (gui->emulator_series == EmulatorSeries::none)
+        status = fail("Ошибка: Версия Mednafen'а не совместима.\nВам нужна версия 0.9.39.1 или "
+                      "выше.\n");
+    else if ((gui->cfg_path = get_cfg(gui->emulator_home, gui->emulator_series, gui)) == nullptr)
         status = fail("Ошибка: Файл конфигурации Mednafen'а не найден.\n");
-    else if (!check_version(stdout_text, gui))
+    else if (!check_version(first_line, gui))
         status = fail("Ошибка: Версия Mednafen'а не совместима.\nВам нужна версия 0.9.39.1 или "
                       "выше.\n");
     else if (!read_cfg(gui))
         status = fail("Ошибка при синтаксическом анализе конфигурационного файла Mednafen'а.\n");
-    g_free(stdout_text);
+    g_free(first_line);
     if (status != 0) {
         if (prefs != nullptr)
             g_key_file_free(prefs);
@@ -226,6 +261,10 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     select_rows(gui);
     set_app_icon(gui);
     return 0;
+}
+
+void set_first_run_limit(int ms) {
+    first_run_limit_ms = ms;
 }
 
 void present_main_window(GuiState* gui) {
@@ -295,7 +334,8 @@ void release_state(GuiState* gui) {
     gui->option_widgets = nullptr;
     for (gchar** text : {&gui->bin_path, &gui->rom_path, &gui->rom_dir, &gui->rom_name,
                          &gui->system_name, &gui->system_id, &gui->cfg_path, &gui->input_port,
-                         &gui->input_row_path, &gui->command_line, &gui->error_text})
+                         &gui->input_row_path, &gui->command_line, &gui->error_text,
+                         &gui->emulator_home})
         replace_string(*text, nullptr);
     g_slist_free_full(gui->game_files, g_free);
     gui->game_files = nullptr;

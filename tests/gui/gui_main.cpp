@@ -5,7 +5,34 @@
 #include <clocale>
 #include <string>
 
+namespace {
+
+// The tests decide which emulator the front-end finds: a real one installed in a folder of
+// PATH (/usr/games is in every user's PATH) must not be found instead.
+void drop_emulators_from_path() {
+    const char* path = g_getenv("PATH");
+    if (path == nullptr)
+        return;
+    gchar** dirs = g_strsplit(path, ":", -1);
+    std::string kept;
+    for (gchar** dir = dirs; *dir != nullptr; ++dir) {
+        gchar* candidate = g_build_filename(*dir, "mednafen", nullptr);
+        bool has_emulator = g_file_test(candidate, G_FILE_TEST_IS_EXECUTABLE);
+        g_free(candidate);
+        if (has_emulator)
+            continue;
+        if (!kept.empty())
+            kept += ':';
+        kept += *dir;
+    }
+    g_strfreev(dirs);
+    g_setenv("PATH", kept.c_str(), TRUE);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    drop_emulators_from_path();
     // One configuration folder for the whole program: GLib reads XDG_CONFIG_HOME only once.
     gchar* config = g_dir_make_tmp("rovena-config-XXXXXX", nullptr);
     g_setenv("XDG_CONFIG_HOME", config, TRUE);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,12 +87,20 @@ void Sandbox::no_emulator() {
     g_setenv("PATH", old_path_.c_str(), TRUE);
 }
 
+void Sandbox::use_emulator(const std::string& path) {
+    unlink(emulator().c_str());
+    if (symlink(path.c_str(), emulator().c_str()) != 0)
+        ADD_FAILURE() << "sandbox set-up failed";
+}
+
 void Sandbox::write_control(const std::string& lines) { write_file("emu/standin.ctl", lines); }
 
 void Sandbox::prepare_emulator_files() {
     std::string home = "MEDNAFEN_HOME=" + emu_dir();
     std::string command = home + " '" + emulator() + "' > '" + emu_dir() + "/stdout.txt' 2>&1";
-    if (system(command.c_str()) != 0)
+    // Without arguments the emulator ends with 255, as every real version does.
+    int status = system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 255)
         ADD_FAILURE() << "sandbox set-up failed";
     unlink((emu_dir() + "/standin-runs.txt").c_str());
 }

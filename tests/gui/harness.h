@@ -32,6 +32,7 @@ public:
     std::string prefs_file() const { return config_dir() + "/rovena/rovena.ini"; }
 
     void no_emulator();                           // removes the link, and PATH's folder
+    void use_emulator(const std::string& path);   // the link names this executable instead
     void write_control(const std::string& lines); // standin.ctl, "key=value" lines
     // Runs the stand-in once without arguments, as a first start would, so that its
     // "stdout.txt" and "mednafen-09x.cfg" exist before the front-end starts.

@@ -1,14 +1,19 @@
 // A stand-in for the emulator, for tests and the demo. It behaves as the front-end relies on the
 // emulator to behave, and can be told to misbehave through "standin.ctl" in its home folder:
-//   version=<first line>   instead of "Starting Mednafen 0.9.48"
+//   version=<first line>   instead of "Starting Mednafen 0.9.48"; a version of 1 or more
+//                          makes it keep "mednafen.cfg" instead of "mednafen-09x.cfg", as 1.x does
+//   cfg=<file>             on a run without arguments, write this file of its own folder as
+//                          the configuration (a real default one, e.g.
+//                          "mednafen.cfg-1.29.0-default") instead of its fixture
 //   print=<text>           more output; "\n" in it starts a new line
-//   no_cfg=1               do not create mednafen-09x.cfg on a run without arguments
+//   no_cfg=1               do not create the configuration on a run without arguments
 //   sleep_ms=<n>           wait before ending
 //   exit=<n>               end with this status
 //   signal=<n>             end by this signal
 // Home is $MEDNAFEN_HOME, else the folder it was started from. Each run appends its arguments
 // to "standin-runs.txt" (a line "--- run" and then one argument a line) and writes the last
-// run's arguments alone into "standin-args.txt".
+// run's arguments alone into "standin-args.txt". Like every real version, a run without
+// arguments ends with 255 unless told otherwise.
 #include <unistd.h>
 
 #include <chrono>
@@ -111,16 +116,21 @@ int main(int argc, char** argv) {
     const char* env_home = getenv("MEDNAFEN_HOME");
     std::string home = env_home && *env_home ? env_home : folder_of(argv[0]);
     auto control = read_control(home);
-    std::string cfg_path = home + "/mednafen-09x.cfg";
-
     std::string version =
         control.count("version") ? control["version"] : "Starting Mednafen 0.9.48";
+    std::string number = version.substr(version.rfind(' ') + 1);
+    bool modern = !number.empty() && number[0] >= '1' && number[0] <= '9';
+    std::string cfg_path = home + (modern ? "/mednafen.cfg" : "/mednafen-09x.cfg");
     std::cout << version << '\n';
     record_arguments(home, argc, argv);
 
     if (argc == 1) {
         std::cout << "Initializing...\nConfiguration file: " << cfg_path << '\n';
-        if (control["no_cfg"] != "1") {
+        if (control["no_cfg"] != "1" && control.count("cfg")) {
+            std::ifstream fixture(own_folder(argv[0]) + "/" + control["cfg"]);
+            std::ofstream cfg(cfg_path, std::ios::trunc);
+            cfg << fixture.rdbuf();
+        } else if (control["no_cfg"] != "1") {
             std::ifstream fixture(own_folder(argv[0]) + "/mednafen-09x.cfg.fixture");
             std::ofstream cfg(cfg_path, std::ios::trunc);
             cfg << ";VERSION 0.9.48\n;Stand-in configuration\n\n" << fixture.rdbuf();
@@ -139,5 +149,7 @@ int main(int argc, char** argv) {
     // Like the emulator, it keeps its settings when a game session ends.
     if (argc > 1)
         save_given_options(cfg_path, argc, argv);
-    return control.count("exit") ? std::stoi(control["exit"]) : 0;
+    if (control.count("exit"))
+        return std::stoi(control["exit"]);
+    return argc == 1 ? 255 : 0;
 }

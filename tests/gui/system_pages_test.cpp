@@ -1,4 +1,4 @@
-// The system pages from Game Gear to WonderSwan, in the running program: values from the
+// The settings pages of the systems in the running program: values from the
 // emulator's configuration, the MegaDrive overclock frame, the widgets that follow others,
 // and a BIOS chooser.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ void set_state(GtkWidget* widget, const std::string& value) {
     }
 }
 
-TEST(SystemPages2, ColourFromTheConfigurationIsOnItsButtonAtStartUp) {
+TEST(SystemPages, ColourFromTheConfigurationIsOnItsButtonAtStartUp) {
     Sandbox box;
     App app;
     ASSERT_EQ(app.status(), 0);
@@ -34,7 +34,7 @@ TEST(SystemPages2, ColourFromTheConfigurationIsOnItsButtonAtStartUp) {
     EXPECT_TRUE(app.changed_list().empty());
 }
 
-TEST(SystemPages2, OverclockFrameFollowsTheConfiguration) {
+TEST(SystemPages, OverclockFrameFollowsTheConfiguration) {
     for (bool present : {true, false}) {
         SCOPED_TRACE(present ? "md.overclock present" : "md.overclock missing");
         Sandbox box;
@@ -50,7 +50,7 @@ TEST(SystemPages2, OverclockFrameFollowsTheConfiguration) {
     }
 }
 
-TEST(SystemPages2, DependentWidgetsFollowTheirControls) {
+TEST(SystemPages, DependentWidgetsFollowTheirControls) {
     Sandbox box;
     App app;
     ASSERT_EQ(app.status(), 0);
@@ -115,7 +115,7 @@ TEST(SystemPages2, DependentWidgetsFollowTheirControls) {
     EXPECT_FALSE(app.changed("-snes_faust.spex.sound"));
 }
 
-TEST(SystemPages2, BiosChooserRecordsThePickedFile) {
+TEST(SystemPages, BiosChooserRecordsThePickedFile) {
     Sandbox box;
     box.write_file("bios/scph5501.bin", "bios");
     const std::string bios = box.root() + "/bios/scph5501.bin";

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/emulator_files.h"
+
+namespace {
+
+struct HomeCase {
+    const char* folder;
+    bool writable;
+    const char* env; // $MEDNAFEN_HOME
+    const char* home;
+};
+
+TEST(EmulatorHome, IsTheEmulatorsFolderOnlyWhenItIsTheUsersOwn) {
+    const HomeCase cases[] = {
+        {"/home/ann/emu", true, nullptr, "/home/ann/emu"},
+        {"/home/ann/emu", true, "/home/ann/mh", "/home/ann/emu"},
+        {"/home/ann/ro", false, nullptr, "/home/ann/.mednafen"},
+        {"/home/ann/ro", false, "", "/home/ann/.mednafen"},
+        {"/home/ann/ro", false, "/home/ann/mh", "/home/ann/mh"},
+        // Root may write everywhere: a system folder is never the home.
+        {"/usr/games", true, nullptr, "/home/ann/.mednafen"},
+        {"/usr/local/bin", true, "/srv/mh", "/srv/mh"},
+        {"/opt/mednafen", true, nullptr, "/home/ann/.mednafen"},
+        {"/snap/bin", true, nullptr, "/home/ann/.mednafen"},
+        {"/bin", true, nullptr, "/home/ann/.mednafen"},
+        {"/sbin", true, nullptr, "/home/ann/.mednafen"},
+        {"/usrlocal/emu", true, nullptr, "/usrlocal/emu"}, // a name that only starts alike
+        {"/optimum", true, nullptr, "/optimum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.writable ? " writable" : " read-only"));
+        gchar* home = choose_emulator_home(c.folder, c.writable, c.env, "/home/ann");
+        EXPECT_STREQ(home, c.home);
+        g_free(home);
+    }
+}
+
+class TempDir : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gchar* dir = g_dir_make_tmp("rovena-home-XXXXXX", nullptr);
+        root_ = dir;
+        g_free(dir);
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + root_ + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string root_;
+};
+
+using HomeFolder = TempDir;
+
+TEST_F(HomeFolder, IsCreatedPrivateOrReportedWithItsReason) {
+    std::string home = path("new/.mednafen");
+    GError* error = nullptr;
+    ASSERT_TRUE(ensure_emulator_home(home.c_str(), &error));
+    struct stat st;
+    ASSERT_EQ(stat(home.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(ensure_emulator_home(home.c_str(), nullptr)); // there already
+
+    write("file", "x");
+    EXPECT_FALSE(ensure_emulator_home(path("file").c_str(), &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->message, g_strerror(ENOTDIR));
+    g_clear_error(&error);
+    EXPECT_FALSE(ensure_emulator_home(path("file/below").c_str(), &error));
+    ASSERT_NE(error, nullptr);
+    g_clear_error(&error);
+}
+
+using OutputFiles = TempDir;
+
+TEST_F(OutputFiles, OnlyTheFirstLineOfARegularFileIsRead) {
+    write("out.txt", "Starting Mednafen 1.29.0\nrest\n");
+    gchar* line = read_first_line(path("out.txt").c_str(), 4096);
+    EXPECT_STREQ(line, "Starting Mednafen 1.29.0\n");
+    g_free(line);
+
+    // A huge file costs no more than the limit.
+    int fd = open(path("big.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "Starting", 8), 8);
+    ASSERT_EQ(ftruncate(fd, off_t(1) << 30), 0); // 1 GB of NULs without a line feed
+    close(fd);
+    line = read_first_line(path("big.txt").c_str(), 4096);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(strlen(line), 8u);
+    g_free(line);
+
+    // Not regular files: no read, and no blocking on a FIFO that nobody writes.
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(path("out.txt").c_str(), path("link").c_str()), 0);
+    g_mkdir(path("folder").c_str(), 0700);
+    for (const char* name : {"fifo", "link", "folder", "missing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(read_first_line(path(name).c_str(), 4096), nullptr);
+        if (std::string(name) != "link") { // whole files follow links
+            EXPECT_EQ(read_regular_file(path(name).c_str(), 4096, nullptr), nullptr);
+        }
+    }
+}
+
+TEST_F(OutputFiles, WholeFilesFollowLinksAndStayWithinTheLimit) {
+    write("cfg", std::string("a 1\n\0b 2\n", 9));
+    ASSERT_EQ(symlink(path("cfg").c_str(), path("link").c_str()), 0);
+    gsize length = 0;
+    gchar* text = read_regular_file(path("link").c_str(), 100, &length);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(length, 9u);
+    g_free(text);
+    EXPECT_EQ(read_regular_file(path("cfg").c_str(), 8, nullptr), nullptr);
+}
+
+TEST_F(OutputFiles, APlantedLinkIsReplacedAndItsTargetLeftAlone) {
+    write("target", "precious\n");
+    ASSERT_EQ(symlink(path("target").c_str(), path("stdout.txt").c_str()), 0);
+    const char* argv[] = {"/bin/echo", "hello", nullptr};
+    GPid pid;
+    bool replaced = false;
+    ASSERT_TRUE(spawn_emulator(argv, root_.c_str(), &pid, &replaced, nullptr));
+    int status;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(read("target"), "precious\n");
+    struct stat st;
+    ASSERT_EQ(lstat(path("stdout.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read("stdout.txt"), "hello\n");
+
+    // A regular file is simply truncated, a FIFO replaced, a folder refused.
+    ASSERT_TRUE(spawn_emulator(argv, root_.c_str(), &pid, &replaced, nullptr));
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(read("stdout.txt"), "hello\n");
+    ASSERT_EQ(unlink(path("stdout.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo(path("stdout.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(spawn_emulator(argv, root_.c_str(), &pid, &replaced, nullptr));
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(read("stdout.txt"), "hello\n");
+    ASSERT_EQ(unlink(path("stdout.txt").c_str()), 0);
+    g_mkdir(path("stdout.txt").c_str(), 0700);
+    GError* error = nullptr;
+    EXPECT_FALSE(spawn_emulator(argv, root_.c_str(), &pid, &replaced, &error));
+    EXPECT_NE(error, nullptr);
+    g_clear_error(&error);
+}
+
+TEST_F(OutputFiles, AFirstRunThatNeverEndsIsEnded) {
+    // An emulator that ignores SIGTERM needs the SIGKILL too.
+    write("mednafen", "#!/bin/sh\ntrap '' TERM\necho started\nwhile :; do sleep 1; done\n");
+    chmod(path("mednafen").c_str(), 0755);
+    gint64 start = g_get_monotonic_time();
+    EXPECT_EQ(run_emulator_once(path("mednafen").c_str(), root_.c_str(), 200, nullptr),
+              FirstRun::timed_out);
+    EXPECT_LT(g_get_monotonic_time() - start, gint64(30) * G_USEC_PER_SEC);
+    EXPECT_EQ(read("stdout.txt"), "started\n");
+
+    write("quick", "#!/bin/sh\necho Starting Mednafen 1.29.0\nexit 255\n");
+    chmod(path("quick").c_str(), 0755);
+    EXPECT_EQ(run_emulator_once(path("quick").c_str(), root_.c_str(), 10000, nullptr),
+              FirstRun::ended);
+    EXPECT_EQ(read("stdout.txt"), "Starting Mednafen 1.29.0\n");
+    EXPECT_EQ(run_emulator_once(path("absent").c_str(), root_.c_str(), 10000, nullptr),
+              FirstRun::not_started);
+}
+
+} // namespace
