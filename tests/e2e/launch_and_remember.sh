@@ -43,7 +43,7 @@ wait_for() { # tenths command...
 ended() { ! kill -0 "$1" 2>/dev/null; }
 (cd "$work" && XDG_CONFIG_HOME="$work/config" PATH="$work/emu:$PATH" "$rovena" > "$work/out.txt" 2>&1) &
 pid=$!
-win=$(main_window "$pid") || { echo "no main window"; kill $pid; exit 1; }
+win=$(main_window "$pid") || { echo "no main window: $(cat "$work/out.txt")"; kill $pid; exit 1; }
 xdotool windowfocus --sync "$win"
 xdotool key Return
 wait_for 100 test -s "$work/emu/standin-args.txt" \

@@ -49,7 +49,7 @@ ln -s "$standin/mednafen" "$work/ok/emu/mednafen"
 (cd "$work/ok" && XDG_CONFIG_HOME="$work/ok/config" PATH="$work/ok/emu:$PATH" \
   "$rovena" > "$work/ok/out.txt" 2>&1) &
 pid=$!
-win=$(top_window "$pid" '^Rovena QEL$') || { echo "no main window"; kill $pid; exit 1; }
+win=$(top_window "$pid" '^Rovena QEL$') || { echo "no main window: $(cat "$work/ok/out.txt")"; kill $pid; exit 1; }
 press "$win" ctrl+q
 wait_for 100 ended $pid || { echo "Ctrl+Q did not end the program"; kill $pid; exit 1; }
 wait $pid; echo "ok-status=$?" >> "$work/result"
