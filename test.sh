@@ -9,6 +9,7 @@ jobs=$(nproc)
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVENA_WERROR=ON > /dev/null
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
+"$top/scripts/package-check.sh" "$top/build"
 
 if [ "${ROVENA_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DROVENA_SANITIZE=ON > /dev/null

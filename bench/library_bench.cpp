@@ -98,8 +98,16 @@ double time_find(const std::string& tree) {
     return now() - start;
 }
 
+// The walk runs on its own thread: the main loop is idle long before the list is filled.
+void run_until_filled(GuiState* gui) {
+    while (folder_walk_running(gui))
+        gtk_main_iteration_do(TRUE);
+    run_until_idle();
+}
+
 void activate(GuiState* gui, const char* id) {
     gtk_menu_item_activate(GTK_MENU_ITEM(gtk_builder_get_object(gui->main_builder, id)));
+    run_until_filled(gui);
 }
 
 } // namespace
@@ -138,12 +146,12 @@ int main(int argc, char** argv) {
     activate(&gui, "recursivemenu");
     activate(&gui, "radiomenucue");
     add_combo(GTK_COMBO_BOX(gui.folder_combo), (root + "/empty").c_str());
-    run_until_idle();
+    run_until_filled(&gui);
     long empty_kb = resident_kb();
 
     time_find(tree); // warms the caches for both sides alike
     add_combo(GTK_COMBO_BOX(gui.folder_combo), tree.c_str());
-    run_until_idle();
+    run_until_filled(&gui);
     int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui.game_store), nullptr);
 
     std::vector<double> finds, refills, reversals;
@@ -152,7 +160,7 @@ int main(int argc, char** argv) {
         finds.push_back(time_find(tree));
         double start = now();
         fill_list(nullptr, &gui);
-        run_until_idle();
+        run_until_filled(&gui);
         refills.push_back(now() - start);
         selected = selected && first_row_selected(&gui);
         start = now();
@@ -166,7 +174,6 @@ int main(int argc, char** argv) {
 
     // Every file listed, for the memory the 100,000 entries take.
     activate(&gui, "radiomenuall");
-    run_until_idle();
     long full_kb = resident_kb();
     int all_rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui.game_store), nullptr);
 

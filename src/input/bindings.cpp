@@ -3,18 +3,15 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "input/bindings_1x.h"
+#include "input/joystick_id.h"
 #include "input/key_tables.h"
+#include "input/scancodes.h"
 #include "settings/option_names.h"
 
 namespace {
 
 const char kKeyboardDevice[] = "Клавиатура";
-
-// SDL's hat positions.
-constexpr int kHatUp = 1;
-constexpr int kHatRight = 2;
-constexpr int kHatDown = 4;
-constexpr int kHatLeft = 8;
 
 constexpr uint32_t kAxisCode = 0x8000;
 constexpr uint32_t kNegativeAxis = 0x4000;
@@ -37,6 +34,37 @@ JoystickInput axis_input(uint32_t code, std::string label) {
     input.code = code;
     input.label = std::move(label);
     return input;
+}
+
+std::string modifier_prefix(bool ctrl, bool alt, bool shift) {
+    std::string prefix;
+    if (ctrl)
+        prefix += "Ctrl+";
+    if (alt)
+        prefix += "Alt+";
+    if (shift)
+        prefix += "Shift+";
+    return prefix;
+}
+
+// Adds `part` to a ", "-joined list unless it is empty or, when `unique`, already there.
+void join_into(std::string* list, const std::string& part, bool unique) {
+    if (part.empty())
+        return;
+    if (unique) {
+        size_t at = 0;
+        while (at <= list->size()) {
+            const size_t end = list->find(", ", at);
+            if (list->compare(at, (end == std::string::npos ? list->size() : end) - at, part) == 0)
+                return;
+            if (end == std::string::npos)
+                break;
+            at = end + 2;
+        }
+    }
+    if (!list->empty())
+        *list += ", ";
+    *list += part;
 }
 
 } // namespace
@@ -73,12 +101,7 @@ KeyCapture capture_key(guint keyval, bool shift, bool ctrl, bool alt, bool hotke
     capture.label = name;
     capture.binding = printf_string("keyboard %i", capture.code);
     if (hotkeys_mode) {
-        if (shift)
-            capture.label = "Shift+" + capture.label;
-        if (alt)
-            capture.label = "Alt+" + capture.label;
-        if (ctrl)
-            capture.label = "Ctrl+" + capture.label;
+        capture.label = modifier_prefix(ctrl, alt, shift) + capture.label;
         if (ctrl)
             capture.binding += "+ctrl";
         if (alt)
@@ -86,6 +109,25 @@ KeyCapture capture_key(guint keyval, bool shift, bool ctrl, bool alt, bool hotke
         if (shift)
             capture.binding += "+shift";
     }
+    return capture;
+}
+
+KeyCapture capture_key_1x(unsigned hardware_keycode, bool shift, bool ctrl, bool alt,
+                          bool hotkeys_mode, ScancodeName names) {
+    KeyCapture capture;
+    const int scancode = hardware_keycode_to_scancode(hardware_keycode);
+    if (scancode == 0)
+        return capture; // swallowed
+    if (hotkeys_mode && is_modifier_scancode(scancode)) {
+        capture.action = KeyCapture::kPass;
+        return capture;
+    }
+    if (!hotkeys_mode)
+        ctrl = alt = shift = false;
+    capture.action = KeyCapture::kBind;
+    capture.code = scancode;
+    capture.label = modifier_prefix(ctrl, alt, shift) + scancode_label(scancode, names);
+    capture.binding = keyboard_binding_1x(scancode, ctrl, alt, shift);
     return capture;
 }
 
@@ -108,26 +150,9 @@ JoystickInput joystick_button_input(int button, bool is_xinput) {
     } else {
         input.label = printf_string("Button %02i", button);
     }
+    input.input_1x = joystick_button_input_1x(button);
     input.produced = true;
     return input;
-}
-
-JoystickInput joystick_hat_input(int num_axes, int hat, int value) {
-    // A hat counts as two more axes after the device's own.
-    const int h = (num_axes > 0 ? num_axes : 0) + 2 * hat;
-    const uint32_t axis = static_cast<uint32_t>(h);
-    switch (value) {
-    case kHatUp:
-        return axis_input(kAxisCode + kNegativeAxis + axis + 1, printf_string("Axis %i Up", h + 1));
-    case kHatDown:
-        return axis_input(kAxisCode + axis + 1, printf_string("Axis %i Down", h + 1));
-    case kHatRight:
-        return axis_input(kAxisCode + axis, printf_string("Axis %i Right", h));
-    case kHatLeft:
-        return axis_input(kAxisCode + kNegativeAxis + axis, printf_string("Axis %i Left", h));
-    default:
-        return JoystickInput{}; // centred or diagonal
-    }
 }
 
 JoystickInput joystick_axis_input(int axis, int value, bool is_xinput) {
@@ -146,7 +171,35 @@ JoystickInput joystick_axis_input(int axis, int value, bool is_xinput) {
     uint32_t code = kAxisCode + static_cast<uint32_t>(axis);
     if (negative)
         code += kNegativeAxis;
-    return axis_input(code, std::move(label));
+    JoystickInput input = axis_input(code, std::move(label));
+    input.input_1x = joystick_axis_input_1x(axis, negative);
+    return input;
+}
+
+bool joydev_event_counts(unsigned type, int value) {
+    if (type & kJoydevInit)
+        return false;
+    if (type == kJoydevButton)
+        return value != 0;
+    if (type == kJoydevAxis)
+        return axis_value_counts(value);
+    return false;
+}
+
+JoystickInput joydev_event_input(unsigned type, int number, int value, bool is_xinput) {
+    if (!joydev_event_counts(type, value))
+        return JoystickInput{};
+    if (type == kJoydevButton)
+        return joystick_button_input(number, is_xinput);
+    return joystick_axis_input(number, value, is_xinput);
+}
+
+std::string joystick_capture_binding(EmulatorSeries series, const JoystickSlot& slot,
+                                     const JoystickInput& input) {
+    if (series == EmulatorSeries::v1x)
+        return joystick_binding_1x(new_style_id_text(slot.id_hi, slot.id_lo), input.input_1x);
+    g_autofree char* text = joystick_binding(slot.unique_id, input.code);
+    return text;
 }
 
 char* hash2joy(const char* binding, int n) {
@@ -265,5 +318,55 @@ BindingDisplay display_binding(const char* value, bool hotkeys_mode, const Joyst
         return display;
     }
     display.change = true; // anything else cannot be shown
+    return display;
+}
+
+std::string scancode_label(int scancode, ScancodeName names) {
+    const char* name = names ? names(scancode) : nullptr;
+    if (name && *name)
+        return name;
+    return printf_string("Клавиша %i", scancode);
+}
+
+BindingDisplay display_binding_1x(const char* value, bool hotkeys_mode, const JoystickSlot* slots,
+                                  ScancodeName names) {
+    if (value && *value && !is_binding_1x(value))
+        return display_binding(value, hotkeys_mode, slots);
+    BindingDisplay display;
+    display.change = true;
+    const std::vector<BindingTerm> terms = read_binding_1x(value);
+    bool readable = false;
+    for (const BindingTerm& term : terms) {
+        std::string key, device;
+        switch (term.kind) {
+        case BindingTerm::kKeyboard:
+            key = scancode_label(term.scancode, names);
+            if (hotkeys_mode)
+                key = modifier_prefix(term.ctrl, term.alt, term.shift) + key;
+            device = kKeyboardDevice;
+            break;
+        case BindingTerm::kJoystick: {
+            key = joystick_input_label(term.input);
+            device = "Джойстик";
+            for (int i = 0; i < kJoystickSlots; i++)
+                if (slots[i].name && printf_string("%016" PRIx64 "%016" PRIx64, slots[i].id_hi,
+                                                   slots[i].id_lo) == term.device_id)
+                    device = slots[i].name;
+            break;
+        }
+        case BindingTerm::kMouse:
+            key = term.input;
+            device = "Мышь";
+            break;
+        case BindingTerm::kUnreadable:
+            key = term.text;
+            break;
+        }
+        readable = readable || term.kind != BindingTerm::kUnreadable;
+        join_into(&display.key, key, false);
+        join_into(&display.device, device, true);
+    }
+    if (!readable && value)
+        display.key = value; // shown as it stands
     return display;
 }

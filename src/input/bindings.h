@@ -7,6 +7,11 @@
 #include <string>
 
 #include "input/joystick_slot.h"
+#include "shell/emulator_series.h"
+
+// Name of an SDL 2 scancode; SDL itself gives them (SDL_GetScancodeName), the tests their own.
+// An empty text or nullptr for a code without a name.
+using ScancodeName = const char* (*)(int scancode);
 
 // Full option name (with "-") bound by a row of the input dialog, whose column 1 is tail:
 // "-command.<tail>" for command keys, "<prefix>.input.<port><tail>" for controllers.
@@ -31,20 +36,40 @@ struct KeyCapture {
 
 // Turns a key press into a binding. Modifiers take part in command keys only.
 KeyCapture capture_key(guint keyval, bool shift, bool ctrl, bool alt, bool hotkeys_mode);
+// The same for 1.x: the physical key's scancode from the X server's hardware keycode, so the
+// keyboard layout does not matter. A key without a scancode is swallowed.
+KeyCapture capture_key_1x(unsigned hardware_keycode, bool shift, bool ctrl, bool alt,
+                          bool hotkeys_mode, ScancodeName names);
 
 // A joystick event taken by the capture thread; produced is false for the events that take the
-// capture but give no input (a centred or diagonal hat, an XInput button without a name).
+// capture but give no input (an XInput button without a name).
 struct JoystickInput {
     bool produced = false;
-    uint32_t code = 0;
+    uint32_t code = 0;     // the 0.9.x code
+    std::string input_1x;  // "button_N", "abs_N+", "abs_N-"
     std::string label;
 };
 
 // Only axis motions beyond half deflection count.
 bool axis_value_counts(int value);
 JoystickInput joystick_button_input(int button, bool is_xinput);
-JoystickInput joystick_hat_input(int num_axes, int hat, int value);
 JoystickInput joystick_axis_input(int axis, int value, bool is_xinput);
+
+// The record joydev delivers (struct js_event of linux/joystick.h): time, value, type, number.
+constexpr int kJoydevEventSize = 8;
+constexpr unsigned kJoydevButton = 0x01;
+constexpr unsigned kJoydevAxis = 0x02;
+constexpr unsigned kJoydevInit = 0x80; // the state reported when the node is opened
+
+// Whether a joydev event takes the capture: a button pressed, an axis beyond half deflection
+// (a hat is a pair of axes there). The initial state never does.
+bool joydev_event_counts(unsigned type, int value);
+// The input of a joydev event that counts.
+JoystickInput joydev_event_input(unsigned type, int number, int value, bool is_xinput);
+
+// The binding of a captured input of that slot's device, in the grammar of the series.
+std::string joystick_capture_binding(EmulatorSeries series, const JoystickSlot& slot,
+                                     const JoystickInput& input);
 
 // Field n (from 0) of a binding split at every blank; nullptr for an empty binding or a missing
 // field. New string.
@@ -68,3 +93,10 @@ struct BindingDisplay {
 };
 
 BindingDisplay display_binding(const char* value, bool hotkeys_mode, const JoystickSlot* slots);
+// The same for 1.x: every term of the binding, joined by ", " (keys in the key column, their
+// devices in the device column); a text that cannot be read shows as it stands. A value
+// without "0x" is read as the emulator reads it, the 0.9.x way.
+BindingDisplay display_binding_1x(const char* value, bool hotkeys_mode, const JoystickSlot* slots,
+                                  ScancodeName names);
+// The label of a scancode: its SDL name, or its number when SDL has no name for it.
+std::string scancode_label(int scancode, ScancodeName names);

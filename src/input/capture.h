@@ -21,6 +21,8 @@ struct CaptureState {
     GtkTreeModel* model; // the list being edited (a reference) and the row's option name,
     char* option_name;   // fixed when the capture starts, whatever the dialog shows later
     bool handing_over;   // the lock is held by a hand-over, which may end the cell editing
+    int wake[2];         // the pipe that wakes a waiting thread, opened at the first capture
+    bool wake_open;
 };
 
 extern CaptureState capture_state;
@@ -40,6 +42,7 @@ gpointer joy_thread(gpointer data);
 // Joins an ended capture thread and stores what it captured; GUI thread.
 void thread_watch(GThread* thread, GuiState* gui);
 
-// Ends a capture thread that may still be waiting: takes the capture, wakes the thread with an
-// SDL event and joins it. Must run before SDL is shut down. Nothing happens without a thread.
+// Ends a capture thread that may still be waiting: takes the capture, wakes the thread through
+// its pipe and joins it. Must run before the devices are closed. Nothing happens without a
+// thread.
 void end_capture_thread(GuiState* gui);

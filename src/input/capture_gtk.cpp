@@ -1,11 +1,13 @@
 #include "input/capture.h"
 
-#include <SDL.h>
-
 #include <cstdio>
+#include <vector>
 
 #include "input/bindings.h"
 #include "input/joystick_id.h"
+#include "input/scancode_names.h"
+#include "platform/joydev.h"
+#include "settings/option_origin.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -30,11 +32,22 @@ void store_binding(GuiState* gui, const char* label, const char* device, const c
     CaptureState& cs = capture_state;
     GtkTreeIter iter;
     if (cs.model && gui->input_row_path &&
-        gtk_tree_model_get_iter_from_string(cs.model, &iter, gui->input_row_path))
-        gtk_list_store_set(GTK_LIST_STORE(cs.model), &iter, 2, label, 3, device ? device : "", -1);
+        gtk_tree_model_get_iter_from_string(cs.model, &iter, gui->input_row_path)) {
+        // The view shows the offered rows of the list through a filter.
+        GtkTreeModel* store = cs.model;
+        GtkTreeIter row = iter;
+        if (GTK_IS_TREE_MODEL_FILTER(cs.model)) {
+            store = gtk_tree_model_filter_get_model(GTK_TREE_MODEL_FILTER(cs.model));
+            gtk_tree_model_filter_convert_iter_to_child_iter(GTK_TREE_MODEL_FILTER(cs.model), &row,
+                                                             &iter);
+        }
+        if (GTK_IS_LIST_STORE(store))
+            gtk_list_store_set(GTK_LIST_STORE(store), &row, 2, label, 3, device ? device : "", -1);
+    }
     if (!cs.option_name)
         return;
     g_hash_table_add(gui->changed_options, g_strdup(cs.option_name));
+    note_option_origin(gui->option_origins, cs.option_name, OptionOrigin::changed_now);
     g_hash_table_insert(gui->option_values, g_strdup(cs.option_name + 1), g_strdup(binding));
 }
 
@@ -77,55 +90,38 @@ gboolean thread_ended(gpointer data) {
 }
 
 // Turns an accepted event of slot s into the capture's binding and label.
-void produce(const SDL_Event& event, int s, const JoystickSlot& slot) {
-    const bool xinput = slot.is_xinput != 0;
-    JoystickInput input;
-    switch (event.type) {
-    case SDL_JOYBUTTONDOWN:
-        input = joystick_button_input(event.jbutton.button, xinput);
-        break;
-    case SDL_JOYHATMOTION:
-        input = joystick_hat_input(SDL_JoystickNumAxes(slot.joystick), event.jhat.hat,
-                                   event.jhat.value);
-        break;
-    case SDL_JOYAXISMOTION:
-        printf("Value: %i\n", event.jaxis.value);
-        input = joystick_axis_input(event.jaxis.axis, event.jaxis.value, xinput);
-        break;
-    default:
-        break;
-    }
+void produce(const JoydevEvent& event, int s, const JoystickSlot& slot, EmulatorSeries series) {
+    const JoystickInput input =
+        joydev_event_input(event.type, event.number, event.value, slot.is_xinput != 0);
+    if (event.type == kJoydevAxis)
+        printf("Value: %i\n", event.value);
     if (!input.produced)
         return;
-    capture_state.capture_binding = joystick_binding(slot.unique_id, input.code);
+    const std::string binding = joystick_capture_binding(series, slot, input);
+    capture_state.capture_binding = g_strdup(binding.c_str());
     capture_state.capture_label = g_strdup(input.label.c_str());
     capture_state.capture_slot = s;
-    if (event.type == SDL_JOYAXISMOTION)
+    if (event.type == kJoydevAxis)
         printf("Axis Event: %s\n", capture_state.capture_binding);
     fflush(stdout);
 }
 
-bool counts(const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_JOYBUTTONDOWN:
-    case SDL_JOYHATMOTION:
-        return true;
-    case SDL_JOYAXISMOTION:
-        return axis_value_counts(event.jaxis.value);
-    default:
-        return false;
+// Reads the waiting events of every node until one counts; its slot, or -1. A node that
+// fails is dropped from the wait, the others go on.
+int next_counting_event(std::vector<int>* fds, JoydevEvent* event) {
+    for (size_t i = 0; i < fds->size(); i++) {
+        int& fd = (*fds)[i];
+        while (fd >= 0) {
+            const int got = read_joydev_event(fd, event);
+            if (got < 0)
+                fd = -1;
+            if (got <= 0)
+                break;
+            if (joydev_event_counts(event->type, event->value))
+                return static_cast<int>(i);
+        }
     }
-}
-
-SDL_JoystickID event_device(const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_JOYBUTTONDOWN:
-        return event.jbutton.which;
-    case SDL_JOYHATMOTION:
-        return event.jhat.which;
-    default:
-        return event.jaxis.which;
-    }
+    return -1;
 }
 
 } // namespace
@@ -135,16 +131,22 @@ gpointer joy_thread(gpointer data) {
     GuiState* gui = td->gui;
     CaptureState& cs = capture_state;
 
-    SDL_JoystickEventState(SDL_ENABLE);
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    // The slots stay as they are while a thread runs: the dialog ends it before it closes them.
+    std::vector<int> fds;
+    for (const JoystickSlot& slot : gui->joysticks)
+        fds.push_back(slot.fd);
+    // What happened before the capture started is no input.
+    JoydevEvent event;
+    while (next_counting_event(&fds, &event) >= 0) {
     }
-    // Checked once before the first wait as well: a wake-up pushed before the queue was
-    // emptied above is gone, but the request it carried is not.
+    // Checked once before the first wait as well: a wake-up drained here is gone, but the
+    // request it carried is not.
     while (!g_atomic_int_get(&cs.capture_taken)) {
-        if (!SDL_WaitEvent(&event) || g_atomic_int_get(&cs.capture_taken))
+        if (!wait_joydev_events(&fds, cs.wake[0]) || g_atomic_int_get(&cs.capture_taken))
             break;
-        if (!counts(event))
+        drain_wake(cs.wake[0]);
+        const int s = next_counting_event(&fds, &event);
+        if (s < 0)
             continue;
         g_mutex_lock(&cs.capture_lock);
         const bool key_first = cs.capture_taken != 0;
@@ -152,14 +154,11 @@ gpointer joy_thread(gpointer data) {
         g_mutex_unlock(&cs.capture_lock);
         if (key_first)
             break; // a key won the lock a moment before
-        const int s = GetControllerIndex(event_device(event), gui->joysticks);
-        if (s >= 0)
-            produce(event, s, gui->joysticks[s]);
-        // The capture is taken; the thread ends at its next wake-up.
-        if (!SDL_WaitEvent(&event))
-            break;
+        produce(event, s, gui->joysticks[s], gui->emulator_series);
+        // The capture is taken; the thread ends at its next wake-up (usually the release).
+        wait_joydev_events(&fds, cs.wake[0]);
+        break;
     }
-    SDL_JoystickEventState(SDL_IGNORE);
 
     ThreadData* done = g_new(ThreadData, 1);
     *done = *td;
@@ -189,7 +188,7 @@ void thread_watch(GThread* thread, GuiState* gui) {
     cs.handing_over = false;
     g_mutex_unlock(&cs.capture_lock);
     // The row and its option stay until the next capture: a thread that ended without input
-    // (SDL's wait failed) leaves the editor open, and a key pressed there is still stored.
+    // (its wait failed) leaves the editor open, and a key pressed there is still stored.
 }
 
 void end_capture_thread(GuiState* gui) {
@@ -199,9 +198,7 @@ void end_capture_thread(GuiState* gui) {
     g_mutex_lock(&cs.capture_lock);
     g_atomic_int_set(&cs.capture_taken, 1);
     g_mutex_unlock(&cs.capture_lock);
-    SDL_Event wake = {};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
+    send_wake(cs.wake[1]);
     thread_watch(cs.thread, gui);
 }
 
@@ -246,10 +243,14 @@ void key_setting(GtkCellRenderer*, GtkCellEditable* editable, gchar* path, GuiSt
     cs.capture_slot = 0;
     cs.generation++;
 
+    if (!cs.wake_open)
+        cs.wake_open = open_wake_pipe(cs.wake);
+    drain_wake(cs.wake[0]);
     ThreadData* td = g_new(ThreadData, 1);
     td->gui = gui;
     td->generation = cs.generation;
-    cs.thread = g_thread_try_new("joy_thread", joy_thread, td, nullptr);
+    // Without the wake-up pipe nothing could end a waiting thread: keys only, then.
+    cs.thread = cs.wake_open ? g_thread_try_new("joy_thread", joy_thread, td, nullptr) : nullptr;
     if (!cs.thread) {
         g_free(td);
         // Keys can still be captured; without the thread nothing else will end the capture.
@@ -258,9 +259,14 @@ void key_setting(GtkCellRenderer*, GtkCellEditable* editable, gchar* path, GuiSt
 
 gboolean editable_key_cb(GtkWidget*, GdkEventKey* event, GuiState* gui) {
     const bool hotkeys = gui->hotkeys_mode != 0;
-    const KeyCapture key = capture_key(event->keyval, (event->state & GDK_SHIFT_MASK) != 0,
-                                       (event->state & GDK_CONTROL_MASK) != 0,
-                                       (event->state & GDK_MOD1_MASK) != 0, hotkeys);
+    const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
+    const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
+    const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+    // 1.x binds the physical key, 0.9.x the key symbol.
+    const KeyCapture key =
+        gui->emulator_series == EmulatorSeries::v1x
+            ? capture_key_1x(event->hardware_keycode, shift, ctrl, alt, hotkeys, sdl_scancode_name)
+            : capture_key(event->keyval, shift, ctrl, alt, hotkeys);
     if (key.action == KeyCapture::kPass)
         return FALSE;
     if (key.action == KeyCapture::kSwallow)

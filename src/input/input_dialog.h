@@ -19,8 +19,8 @@ void set_ports(int count, GtkNotebook* notebook, GuiState* gui);
 void set_builtin(GtkNotebook* notebook, GuiState* gui);
 // Puts the right list into the tree view and shows the stored bindings of its rows.
 void read_input(GuiState* gui);
-// Closes the joysticks and shuts SDL down, once no capture thread can use it any more.
+// Closes the joysticks' nodes, once no capture thread can use them any more.
 void close_channels(GuiState* gui);
 // At quit: closes the dialog if it is open, as its close button does (so a capture in progress
-// is handed over and SDL is shut down), and frees the device names of the slots. Safe to repeat.
+// is handed over and the devices are closed), and frees the device names of the slots. Safe to repeat.
 void release_input(GuiState* gui);

@@ -1,14 +1,14 @@
 #include "input/input_dialog.h"
 
-#include <SDL.h>
-
 #include <cinttypes>
+#include <vector>
 
 #include "input/bindings.h"
 #include "input/capture.h"
 #include "input/joystick_id.h"
+#include "input/scancode_names.h"
 #include "launch/log.h"
-#include "platform/joystick_caps.h"
+#include "platform/joydev.h"
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -48,49 +48,60 @@ int port_count(int system_type) {
     }
 }
 
-// Fills slot i from device index i, the way the emulator identifies its devices.
-void open_joystick(int i, GuiState* gui) {
-    JoystickSlot& slot = gui->joysticks[i];
-    clear_joystick_slot(&slot);
-    SDL_Joystick* joystick = SDL_JoystickOpen(i);
-    if (!joystick)
-        return;
-    slot.joystick = joystick;
-    slot.joystick_id = SDL_JoystickInstanceID(joystick);
-    const char* name = SDL_JoystickName(joystick);
-    slot.name = g_strdup(name ? name : "");
+// Closes the devices' nodes; names and ids stay until the next opening.
+void close_joysticks(GuiState* gui) {
+    for (JoystickSlot& slot : gui->joysticks) {
+        close_joystick_node(slot.fd);
+        slot.fd = -1;
+    }
+}
 
-    char guid[33];
-    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joystick), guid, sizeof guid);
-    JoystickInfo info;
-    info.guid = guid;
-    info.xinput_type = joystick_xinput_type(joystick);
-    info.xinput_subtype = joystick_xinput_subtype(joystick);
-    info.axes = SDL_JoystickNumAxes(joystick);
-    info.hats = SDL_JoystickNumHats(joystick);
-    info.buttons = SDL_JoystickNumButtons(joystick);
-    identify_joystick(i, info, gui->joysticks);
+// Opens the devices the emulator would open, in its order, and identifies them as it does.
+void open_joysticks(GuiState* gui) {
+    close_joysticks(gui);
+    for (JoystickSlot& slot : gui->joysticks)
+        clear_joystick_slot(&slot);
+    std::vector<OpenedJoystick> opened =
+        gui->joystick_source ? gui->joystick_source() : open_system_joysticks();
+    std::vector<JoystickDescription> devices;
+    for (OpenedJoystick& joystick : opened) {
+        if (devices.size() < size_t(kJoystickSlots)) {
+            gui->joysticks[devices.size()].fd = joystick.fd;
+            devices.push_back(joystick.device);
+        } else {
+            close_joystick_node(joystick.fd);
+        }
+    }
+    identify_joysticks(devices.data(), int(devices.size()), gui->joysticks);
 }
 
 void log_joysticks(GuiState* gui) {
     for (const JoystickSlot& slot : gui->joysticks) {
         if (!slot.name)
             continue;
-        const char* name = SDL_JoystickName(slot.joystick);
         print_log("Обнаружен джостик: ", kFrontendLog, gui);
-        print_log(name ? name : "", kFrontendLog, gui);
-        g_autofree char* id = g_strdup_printf(" - Уникальный ID: %016" PRIx64 "\n", slot.unique_id);
+        print_log(slot.name, kFrontendLog, gui);
+        g_autofree char* id =
+            gui->emulator_series == EmulatorSeries::v1x
+                ? g_strdup_printf(" - Уникальный ID: %s\n",
+                                  new_style_id_text(slot.id_hi, slot.id_lo).c_str())
+                : g_strdup_printf(" - Уникальный ID: %016" PRIx64 "\n", slot.unique_id);
         print_log(id, kFrontendLog, gui);
     }
 }
 
-void start_sdl() {
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    // SDL must not take Ctrl+C away from the terminal the front-end runs in.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Without a usable display the joysticks still work on their own.
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0)
-        SDL_Init(SDL_INIT_JOYSTICK);
+// Which rows of a list the view offers, by row number: rows whose option the configuration
+// lacks are left out, as the emulator would refuse them.
+gboolean row_offered(GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
+    const std::vector<bool>* offered = static_cast<std::vector<bool>*>(data);
+    GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+    const size_t row = size_t(gtk_tree_path_get_indices(path)[0]);
+    gtk_tree_path_free(path);
+    return row >= offered->size() || (*offered)[row];
+}
+
+void free_offered(gpointer data) {
+    delete static_cast<std::vector<bool>*>(data);
 }
 
 } // namespace
@@ -139,7 +150,9 @@ void read_input(GuiState* gui) {
     if (!GTK_IS_LIST_STORE(store))
         return;
     GtkTreeModel* model = GTK_TREE_MODEL(store);
-    gtk_tree_view_set_model(GTK_TREE_VIEW(system_object(gui, "treeview_input")), model);
+    // Without any configuration read there is nothing to tell missing options by.
+    const bool known_options = g_hash_table_size(gui->option_values) > 0;
+    std::vector<bool>* offered = new std::vector<bool>;
 
     GtkTreeIter iter;
     for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
@@ -149,14 +162,27 @@ void read_input(GuiState* gui) {
         g_autofree char* name =
             input_option_name(gui->hotkeys_mode != 0, gui->system_id, gui->input_port, tail);
         gpointer value = nullptr;
-        if (!g_hash_table_lookup_extended(gui->option_values, name + 1, nullptr, &value))
+        const bool present =
+            g_hash_table_lookup_extended(gui->option_values, name + 1, nullptr, &value);
+        offered->push_back(present || !known_options);
+        if (!present)
             continue;
-        const BindingDisplay shown = display_binding(static_cast<const char*>(value),
-                                                     gui->hotkeys_mode != 0, gui->joysticks);
+        const char* text = static_cast<const char*>(value);
+        const bool hotkeys = gui->hotkeys_mode != 0;
+        const BindingDisplay shown =
+            gui->emulator_series == EmulatorSeries::v1x
+                ? display_binding_1x(text, hotkeys, gui->joysticks, sdl_scancode_name)
+                : display_binding(text, hotkeys, gui->joysticks);
         if (shown.change)
             gtk_list_store_set(GTK_LIST_STORE(store), &iter, 2, shown.key.c_str(), 3,
                                shown.device.c_str(), -1);
     }
+
+    GtkTreeModel* filter = gtk_tree_model_filter_new(model, nullptr);
+    gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(filter), row_offered, offered,
+                                           free_offered);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(system_object(gui, "treeview_input")), filter);
+    g_object_unref(filter);
 }
 
 void on_input_clicked(GtkButton* button, GuiState* gui) {
@@ -195,9 +221,7 @@ void on_input_clicked(GtkButton* button, GuiState* gui) {
         gui->cfg_stale = 0;
     }
 
-    start_sdl();
-    for (int i = 0; i < kJoystickSlots; i++)
-        open_joystick(i, gui);
+    open_joysticks(gui);
     log_joysticks(gui);
 
     read_input(gui);
@@ -208,19 +232,14 @@ void on_input_clicked(GtkButton* button, GuiState* gui) {
 }
 
 void close_channels(GuiState* gui) {
-    // The capture thread waits inside SDL; it has to be gone before SDL is.
+    // The capture thread waits on the devices' nodes; it has to be gone before they are.
     end_capture_thread(gui);
     // A capture that got no input leaves its editor open; the next opening starts afresh.
     if (gui->input_editable) {
         gtk_cell_editable_editing_done(gui->input_editable);
         gtk_cell_editable_remove_widget(gui->input_editable);
     }
-    for (JoystickSlot& slot : gui->joysticks) {
-        if (slot.joystick && SDL_JoystickGetAttached(slot.joystick))
-            SDL_JoystickClose(slot.joystick);
-        slot.joystick = nullptr; // SDL_Quit frees the handles of the others
-    }
-    SDL_Quit();
+    close_joysticks(gui);
     gtk_window_set_resizable(GTK_WINDOW(gui->input_dialog), TRUE);
 }
 
@@ -237,6 +256,7 @@ void cancel_input(GtkButton*, GuiState* gui) {
 void release_input(GuiState* gui) {
     if (gui->input_dialog && gtk_widget_get_visible(gui->input_dialog))
         cancel_input(nullptr, gui);
+    close_joysticks(gui);
     for (JoystickSlot& slot : gui->joysticks)
         clear_joystick_slot(&slot);
     // The row and option of the last capture; no thread is left to use them.

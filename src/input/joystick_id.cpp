@@ -1,6 +1,6 @@
 #include "input/joystick_id.h"
 
-#include <cstring>
+#include <cinttypes>
 #include <glib.h>
 
 uint64_t CalcOldStyleID(int32_t axes, int32_t balls, int32_t hats, int32_t buttons) {
@@ -25,10 +25,6 @@ uint64_t CalcOldStyleID(int32_t axes, int32_t balls, int32_t hats, int32_t butto
     return id;
 }
 
-bool is_xinput_guid(const char* guid) {
-    return guid && std::strcmp(guid, "00000000000000000000000000000000") == 0;
-}
-
 uint64_t xinput_unique_id(int type, int subtype) {
     // Compared as unsigned numbers, so an unknown -1 is out of range.
     const uint32_t t = static_cast<uint32_t>(type);
@@ -38,53 +34,65 @@ uint64_t xinput_unique_id(int type, int subtype) {
     return 0x10000;
 }
 
-int GetJoy(int index, const JoystickInfo& info, JoystickSlot* slots) {
-    slots[index].unique_id = CalcOldStyleID(info.axes, 0, info.hats, info.buttons);
-    return 1;
+uint64_t old_style_id(const JoystickDescription& device) {
+    if (device.xinput_type >= 0 || device.xinput_subtype >= 0)
+        return xinput_unique_id(device.xinput_type, device.xinput_subtype);
+    if (device.evdev_axes < 0)
+        return CalcOldStyleID(device.axes, 0, 0, device.buttons);
+    const int hat_axes = device.evdev_hat_axes;
+    return CalcOldStyleID(device.evdev_axes - hat_axes, 0, hat_axes / 2, device.buttons);
 }
 
-void identify_joystick(int index, const JoystickInfo& info, JoystickSlot* slots) {
-    JoystickSlot& slot = slots[index];
-    slot.is_xinput = 0;
-    if (is_xinput_guid(info.guid)) {
-        slot.unique_id = xinput_unique_id(info.xinput_type, info.xinput_subtype);
-        slot.is_xinput = 1;
-        CheckDuplicatesXInput(index, slots);
-    } else {
-        GetJoy(index, info, slots);
-    }
-    CheckDuplicates(index, slots);
+void new_style_id(const JoystickDescription& device, uint64_t* hi, uint64_t* lo) {
+    auto be16 = [](int v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
+    *hi = be16(device.bustype) << 48 | be16(device.vendor) << 32 | be16(device.product) << 16 |
+          be16(device.version);
+    *lo = be16(device.axes) << 48 | be16(device.buttons) << 32;
 }
 
-void CheckDuplicates(int index, JoystickSlot* slots) {
-    for (int j = 0; j < index; j++) {
-        if (slots[j].unique_id == slots[index].unique_id) {
-            slots[j].unique_id = slots[index].unique_id + 1; // wraps like the emulator's
-            CheckDuplicates(j, slots);
+std::string new_style_id_text(uint64_t hi, uint64_t lo) {
+    if (hi == 0 && lo == 0)
+        return "0x0";
+    g_autofree char* text = g_strdup_printf("0x%016" PRIx64 "%016" PRIx64, hi, lo);
+    return text;
+}
+
+void identify_joysticks(const JoystickDescription* devices, int count, JoystickSlot* slots) {
+    for (int i = 0; i < count; i++) {
+        JoystickSlot& slot = slots[i];
+        const JoystickDescription& device = devices[i];
+        g_free(slot.name);
+        slot.name = g_strdup(device.name.c_str());
+        slot.is_xinput = device.xinput_type >= 0 || device.xinput_subtype >= 0;
+        slot.unique_id = old_style_id(device);
+        new_style_id(device, &slot.id_hi, &slot.id_lo);
+        // Each id climbs past every earlier device's; the earlier ones keep theirs.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int j = 0; j < i; j++) {
+                if (slots[j].unique_id == slot.unique_id) {
+                    slot.unique_id++; // wraps like the emulator's
+                    moved = true;
+                }
+            }
+        }
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int j = 0; j < i; j++) {
+                if (slots[j].id_hi == slot.id_hi && slots[j].id_lo == slot.id_lo) {
+                    slot.id_lo++;
+                    moved = true;
+                }
+            }
         }
     }
-}
-
-void CheckDuplicatesXInput(int index, JoystickSlot* slots) {
-    for (int j = 0; j < index; j++) {
-        if (slots[j].unique_id == slots[index].unique_id) {
-            slots[index].unique_id++;
-            CheckDuplicatesXInput(index, slots);
-        }
-    }
-}
-
-int GetControllerIndex(int32_t joystick_id, const JoystickSlot* slots) {
-    for (int i = 0; i < kJoystickSlots; i++)
-        if (slots[i].joystick_id == joystick_id)
-            return i;
-    return -1;
 }
 
 void clear_joystick_slot(JoystickSlot* slot) {
-    slot->joystick = nullptr;
-    slot->joystick_id = 0;
+    slot->fd = -1;
     slot->unique_id = 1;
+    slot->id_hi = 0;
+    slot->id_lo = 0;
     g_free(slot->name);
     slot->name = nullptr;
     slot->is_xinput = 0;

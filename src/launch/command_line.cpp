@@ -34,6 +34,15 @@ std::vector<std::string> command_arguments(const LaunchCommand& command) {
     return args;
 }
 
+std::vector<std::string> shown_arguments(const LaunchCommand& command) {
+    std::vector<std::string> args = command_arguments(command);
+    // Option i's name is argument 1 + 2i, its value the one after it.
+    for (size_t i = 0; i < command.options.size(); ++i)
+        if (is_secret(command.options[i].first))
+            args[2 + 2 * i] = kSecretMask;
+    return args;
+}
+
 std::string command_string(const LaunchCommand& command, bool mask_secrets) {
     std::string line = quoted(command.program);
     for (const auto& [name, value] : command.options) {

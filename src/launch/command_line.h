@@ -29,5 +29,9 @@ std::vector<std::string> command_arguments(const LaunchCommand& command);
 // "-netplay.gamekey" are replaced by asterisks, for showing.
 std::string command_string(const LaunchCommand& command, bool mask_secrets);
 
+// The arguments as command_arguments gives them, with the values of "-netplay.password" and
+// "-netplay.gamekey" replaced by kSecretMask, for showing.
+std::vector<std::string> shown_arguments(const LaunchCommand& command);
+
 // What the shown command line has in place of a secret value.
 extern const char kSecretMask[];

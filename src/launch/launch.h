@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "launch/command_line.h"
+#include "launch/overrides.h"
 
 struct GuiState;
 
@@ -13,6 +14,17 @@ LaunchCommand launch_command(GuiState* gui);
 
 // The command line of the next launch as one string (secrets not masked). New string.
 gchar* build_command_win(GuiState* gui);
+
+// The emulator's home, where its configuration and override files are. New string, or nullptr
+// before an emulator is known.
+gchar* emulator_home_path(GuiState* gui);
+
+// The override files of the next launch of `game` (nullptr: none selected).
+OverrideContext override_context(GuiState* gui, const char* game);
+
+// For each option of the command that an override file sets: the option and that file.
+std::vector<std::pair<std::string, std::string>> command_overrides(GuiState* gui,
+                                                                   const LaunchCommand& command);
 
 extern "C" {
 // Launches rom_path unless the emulator runs already or no game is selected.

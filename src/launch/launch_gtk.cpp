@@ -1,11 +1,17 @@
 #include "launch/launch.h"
 
+#include <utility>
+
 #include <string>
 #include <vector>
 
 #include "launch/emulator_output.h"
 #include "launch/log.h"
 #include "platform/emulator_files.h"
+#include "settings/known_options.h"
+#include "settings/firmware_marks.h"
+#include "settings/option_names.h"
+#include "settings/option_origin.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -77,7 +83,57 @@ void show_emulator_error(GuiState* gui) {
     gtk_widget_destroy(dialog);
 }
 
+// A changed option the emulator lacks can still come from a captured binding of a control it
+// does not have; the user learns why it has no effect.
+void log_unknown_options(GuiState* gui) {
+    GHashTableIter iter;
+    gpointer key = nullptr;
+    g_hash_table_iter_init(&iter, gui->changed_options);
+    while (g_hash_table_iter_next(&iter, &key, nullptr)) {
+        const char* name = static_cast<const char*>(key);
+        if (emulator_knows(gui->emulator_options, name))
+            continue;
+        g_autofree gchar* shown = g_utf8_make_valid(name, -1);
+        g_autofree gchar* line = g_strconcat(
+            "Настройка ", shown, " не передаётся: эта версия Mednafen её не знает.\n", nullptr);
+        print_log(line, kFrontendLog, gui);
+    }
+}
+
 } // namespace
+
+gchar* emulator_home_path(GuiState* gui) {
+    return g_strdup(gui->emulator_home);
+}
+
+OverrideContext override_context(GuiState* gui, const char* game) {
+    OverrideContext context;
+    g_autofree gchar* home = emulator_home_path(gui);
+    if (home == nullptr)
+        return context;
+    context.home = home;
+    const char* pgconfig =
+        static_cast<const char*>(g_hash_table_lookup(gui->option_values, "filesys.path_pgconfig"));
+    context.pgconfig = emulator_folder_setting(context.home, pgconfig, "pgconfig");
+    g_autofree gchar* prefix = system_prefix(gui->system_id);
+    if (prefix != nullptr)
+        context.system_module = option_module(std::string(prefix) + ".x");
+    if (game != nullptr)
+        context.game_path = game;
+    return context;
+}
+
+std::vector<std::pair<std::string, std::string>> command_overrides(GuiState* gui,
+                                                                   const LaunchCommand& command) {
+    OverrideFiles files(override_context(gui, command.game.c_str()));
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const auto& option : command.options) {
+        std::string file = files.overriding_file(option.first);
+        if (!file.empty())
+            found.emplace_back(option.first, file);
+    }
+    return found;
+}
 
 LaunchCommand launch_command(GuiState* gui) {
     LaunchCommand command;
@@ -86,6 +142,9 @@ LaunchCommand launch_command(GuiState* gui) {
     GList* names = g_hash_table_get_keys(gui->changed_options);
     for (GList* l = names; l != nullptr; l = l->next) {
         const char* name = static_cast<const char*>(l->data);
+        // The emulator ends at once on an option it does not know, whatever asked for it.
+        if (!emulator_knows(gui->emulator_options, name))
+            continue;
         const char* value = static_cast<const char*>(
             g_hash_table_lookup(gui->option_values, name[0] != '\0' ? name + 1 : name));
         command.options.emplace_back(name, value != nullptr ? value : "");
@@ -107,9 +166,17 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
     LaunchCommand command = launch_command(gui);
     replace_string(gui->command_line, g_strdup(command_string(command, false).c_str()));
     delete_log(kEmulatorLog, gui);
+    log_unknown_options(gui);
     std::string shown =
         "\nВыполнение mednafen с командной строкой: \n" + command_string(command, true) + "\n";
     print_log(shown.c_str(), kFrontendLog, gui);
+    // The emulator still starts: the user learns which passed values it will not use.
+    for (const auto& [option, file] : command_overrides(gui, command)) {
+        g_autofree gchar* where = g_filename_display_name(file.c_str());
+        g_autofree gchar* line =
+            g_strdup_printf("Настройка %s будет заменена значением из %s.\n", option.c_str(), where);
+        print_log(line, kFrontendLog, gui);
+    }
 
     std::vector<std::string> args = command_arguments(command);
     std::vector<const char*> argv;
@@ -184,8 +251,12 @@ void child_watch(GPid pid, gint status, gpointer data) {
         print_log(line, kFrontendLog, gui);
     } else {
         g_hash_table_remove_all(gui->changed_options);
-        g_hash_table_add(gui->changed_options, bound_name(gui, "-video.fs"));
-        g_hash_table_add(gui->changed_options, bound_name(gui, "-cheats"));
+        g_hash_table_remove_all(gui->option_origins);
+        for (const char* id : {"-video.fs", "-cheats"}) {
+            gchar* name = bound_name(gui, id);
+            note_option_origin(gui->option_origins, name, OptionOrigin::after_run);
+            g_hash_table_add(gui->changed_options, name);
+        }
     }
     replace_string(gui->error_text, nullptr);
     g_spawn_close_pid(pid);
@@ -198,5 +269,7 @@ void child_watch(GPid pid, gint status, gpointer data) {
     else if (gui->launch_action == 2)
         gtk_widget_show(gui->main_window);
     set_launch_buttons_sensitive(gui, true);
+    // A run may have written firmware into the emulator's folders.
+    check_firmware_marks(gui);
     print_log("Конец выполнения.\n", kFrontendLog, gui);
 }

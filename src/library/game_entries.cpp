@@ -75,12 +75,17 @@ gchar* game_entry_new(const std::string& folder, const char* name, size_t length
     return entry;
 }
 
-GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, int filter_mode) {
-    walk_folder(folder, view_mode == 1,
-                [&list, filter_mode](const std::string& where, const char* name, size_t length) {
-                    if (game_file_accepted(name, length, filter_mode))
-                        list = g_slist_prepend(list, game_entry_new(where, name, length));
-                });
+GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, int filter_mode,
+                             WalkProgress* progress) {
+    walk_folder(
+        folder, view_mode == 1,
+        [&list, filter_mode, progress](const std::string& where, const char* name, size_t length) {
+            if (progress != nullptr)
+                progress->seen.fetch_add(1, std::memory_order_relaxed);
+            if (game_file_accepted(name, length, filter_mode))
+                list = g_slist_prepend(list, game_entry_new(where, name, length));
+        },
+        progress != nullptr ? &progress->cancel : nullptr);
     return list;
 }
 

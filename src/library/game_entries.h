@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -23,7 +24,14 @@ gchar* game_entry_new(const std::string& folder, const char* name, size_t length
 
 // Adds the entries of the accepted files of `folder` (and, for view mode 1, of every folder
 // below it) to the front of `list`, and returns the new list. Unreadable folders add nothing.
-GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, int filter_mode);
+// With `progress`, every file seen (accepted or not) is counted, and the walk stops early once
+// progress->cancel is set (the list then holds what was found so far).
+struct WalkProgress {
+    std::atomic<bool> cancel{false};
+    std::atomic<size_t> seen{0};
+};
+GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, int filter_mode,
+                             WalkProgress* progress = nullptr);
 
 // Byte-order comparisons of two entries (strcmp): descend_sort runs A to Z, ascend_sort Z to A.
 gint descend_sort(gconstpointer a, gconstpointer b);

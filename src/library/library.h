@@ -20,6 +20,13 @@ G_MODULE_EXPORT void add_host(GtkWidget* widget, GuiState* gui);
 G_MODULE_EXPORT void remove_host(GtkWidget* widget, GuiState* gui);
 }
 
+// True while the walk of the shown folder runs on its thread; the list is filled when it ends.
+bool folder_walk_running(GuiState* gui);
+// Walks whose thread has not been joined yet, cancelled ones included.
+size_t folder_walk_threads(GuiState* gui);
+// Cancels every walk and waits for their threads; their results are dropped.
+void release_folder_walks(GuiState* gui);
+
 // Puts `text` at the top of the combo box's one-column list store and makes it the active row
 // (for "cbpath" that scans and shows the folder at once). Duplicates are not checked. A combo
 // without an entry shows its rows as file names in readable UTF-8; the rows keep the bytes.

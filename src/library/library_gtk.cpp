@@ -1,6 +1,8 @@
 #include "library/library.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "library/game_entries.h"
 #include "shell/glib_ptr.h"
@@ -32,14 +34,8 @@ void show_status(GtkWidget* bar, const char* text) {
     gtk_statusbar_push(GTK_STATUSBAR(bar), kStatusContext, text);
 }
 
-void scan_files(const char* folder, GuiState* gui) {
-    gui->game_files =
-        collect_game_entries(gui->game_files, folder, gui->view_mode, gui->filter_mode);
-}
-
-void sort_items(GuiState* gui) {
-    bool descending = gtk_tree_view_column_get_sort_order(gui->game_column) != GTK_SORT_ASCENDING;
-    gui->game_files = sort_game_entries(gui->game_files, descending);
+bool sorted_descending(GuiState* gui) {
+    return gtk_tree_view_column_get_sort_order(gui->game_column) != GTK_SORT_ASCENDING;
 }
 
 void populate_list(GuiState* gui) {
@@ -57,13 +53,6 @@ void populate_list(GuiState* gui) {
                                           shown != nullptr ? shown : name.c_str(), 1,
                                           entry + length + 1, -1);
     }
-}
-
-void scan_dir(const char* folder, GuiState* gui) {
-    free_game_files(gui);
-    scan_files(folder, gui);
-    sort_items(gui);
-    populate_list(gui);
 }
 
 void change_list(GuiState* gui) {
@@ -120,7 +109,162 @@ void set_view_mode(GuiState* gui, int mode) {
     fill_list(nullptr, gui);
 }
 
+// One walk of a folder on its own thread. The thread reads only the job's own fields and writes
+// `entries`, `progress` and `done_source`; everything else belongs to the main thread.
+struct WalkJob {
+    GuiState* gui = nullptr;
+    std::string folder;
+    int view_mode = 0;
+    int filter_mode = 0;
+    bool descending = false;
+    WalkProgress progress;
+    GSList* entries = nullptr; // sorted; handed to the list when the walk is the current one
+    GThread* thread = nullptr;
+    std::atomic<guint> done_source{0};
+};
+
+void free_job(WalkJob* job) {
+    g_slist_free_full(job->entries, g_free);
+    delete job;
+}
+
 } // namespace
+
+// Every walk whose thread has not been joined yet, and the one whose result the list waits for.
+// A cancelled walk is joined when it reports its end, or at release.
+struct FolderWalks {
+    std::vector<WalkJob*> jobs;
+    WalkJob* current = nullptr;
+    guint progress_source = 0;
+};
+
+namespace {
+
+// The count of files seen is shown a few times a second while a walk runs.
+constexpr guint kProgressInterval = 250;
+
+FolderWalks* folder_walks(GuiState* gui) {
+    if (gui->folder_walks == nullptr)
+        gui->folder_walks = new FolderWalks;
+    return gui->folder_walks;
+}
+
+void show_progress(GuiState* gui, size_t seen) {
+    g_autofree gchar* text = g_strdup_printf(" Просмотрено файлов: %zu", seen);
+    show_status(gui->game_statusbar, text);
+}
+
+gboolean progress_tick(gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    WalkJob* job = gui->folder_walks->current;
+    if (job != nullptr)
+        show_progress(gui, job->progress.seen.load(std::memory_order_relaxed));
+    return G_SOURCE_CONTINUE;
+}
+
+void stop_progress(FolderWalks* walks) {
+    if (walks->progress_source != 0)
+        g_source_remove(walks->progress_source);
+    walks->progress_source = 0;
+}
+
+// The list as the synchronous refill left it: filled, counted, scrolled up, the first game
+// selected.
+void finish_fill(GuiState* gui, WalkJob* job) {
+    free_game_files(gui);
+    gui->game_files = job->entries;
+    job->entries = nullptr;
+    // The header may have been clicked while the walk ran.
+    if (sorted_descending(gui) != job->descending)
+        gui->game_files = g_slist_reverse(gui->game_files);
+    detach_game_store(gui);
+    gtk_list_store_clear(gui->game_store);
+    populate_list(gui);
+    attach_game_store(gui);
+    change_list(gui);
+    GtkTreeIter first;
+    if (gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui->game_store), &first))
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                                       &first);
+    gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+}
+
+gboolean walk_done(gpointer data) {
+    WalkJob* job = static_cast<WalkJob*>(data);
+    GuiState* gui = job->gui;
+    FolderWalks* walks = gui->folder_walks;
+    g_thread_join(job->thread);
+    walks->jobs.erase(std::find(walks->jobs.begin(), walks->jobs.end(), job));
+    if (walks->current == job) {
+        walks->current = nullptr;
+        stop_progress(walks);
+        finish_fill(gui, job);
+    }
+    free_job(job);
+    return G_SOURCE_REMOVE;
+}
+
+gpointer walk_thread(gpointer data) {
+    WalkJob* job = static_cast<WalkJob*>(data);
+    GSList* list = collect_game_entries(nullptr, job->folder.c_str(), job->view_mode,
+                                        job->filter_mode, &job->progress);
+    if (!job->progress.cancel.load())
+        list = sort_game_entries(list, job->descending);
+    job->entries = list;
+    job->done_source = g_idle_add_full(G_PRIORITY_DEFAULT, walk_done, job, nullptr);
+    return nullptr;
+}
+
+void cancel_walk(GuiState* gui) {
+    FolderWalks* walks = gui->folder_walks;
+    if (walks == nullptr || walks->current == nullptr)
+        return;
+    walks->current->progress.cancel.store(true);
+    walks->current = nullptr;
+    stop_progress(walks);
+}
+
+void start_walk(GuiState* gui, const char* folder) {
+    FolderWalks* walks = folder_walks(gui);
+    WalkJob* job = new WalkJob;
+    job->gui = gui;
+    job->folder = folder;
+    job->view_mode = gui->view_mode;
+    job->filter_mode = gui->filter_mode;
+    job->descending = sorted_descending(gui);
+    walks->jobs.push_back(job);
+    walks->current = job;
+    show_progress(gui, 0);
+    walks->progress_source = g_timeout_add(kProgressInterval, progress_tick, gui);
+    job->thread = g_thread_new("folder-walk", walk_thread, job);
+}
+
+} // namespace
+
+bool folder_walk_running(GuiState* gui) {
+    return gui->folder_walks != nullptr && gui->folder_walks->current != nullptr;
+}
+
+size_t folder_walk_threads(GuiState* gui) {
+    return gui->folder_walks != nullptr ? gui->folder_walks->jobs.size() : 0;
+}
+
+void release_folder_walks(GuiState* gui) {
+    FolderWalks* walks = gui->folder_walks;
+    if (walks == nullptr)
+        return;
+    for (WalkJob* job : walks->jobs)
+        job->progress.cancel.store(true);
+    for (WalkJob* job : walks->jobs) {
+        g_thread_join(job->thread);
+        // The thread has queued its report; the record it reports to is going away.
+        g_source_remove(job->done_source);
+        free_job(job);
+    }
+    stop_progress(walks);
+    delete walks;
+    gui->folder_walks = nullptr;
+}
 
 void prepend_combo_row(GtkComboBox* combo, const char* text) {
     // A combo without an entry holds folders; it draws each row as soon as it is inserted.
@@ -136,6 +280,8 @@ void add_combo(GtkComboBox* combo, const char* text) {
 }
 
 void fill_list(GtkComboBox*, GuiState* gui) {
+    // Whatever the walk in progress finds is no longer wanted.
+    cancel_walk(gui);
     GtkTreeIter active;
     GtkComboBox* folders = GTK_COMBO_BOX(gui->folder_combo);
     if (gtk_combo_box_get_active_iter(folders, &active)) {
@@ -144,9 +290,18 @@ void fill_list(GtkComboBox*, GuiState* gui) {
         replace_string(gui->rom_dir, folder);
         detach_game_store(gui);
         gtk_list_store_clear(gui->game_store);
-        if (gui->rom_dir != nullptr)
-            scan_dir(gui->rom_dir, gui);
+        free_game_files(gui);
         attach_game_store(gui);
+        if (gui->rom_dir != nullptr) {
+            // The list is filled when the walk reports; until then nothing is selected and the
+            // games status bar counts the files seen.
+            show_status(gui->count_statusbar, " Игр в списке: 0");
+            replace_string(gui->rom_name, nullptr);
+            replace_string(gui->rom_path, nullptr);
+            start_walk(gui, gui->rom_dir);
+            gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+            return;
+        }
         change_list(gui);
         GtkTreeIter first;
         if (gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui->game_store), &first))

@@ -1,4 +1,5 @@
 #include "platform/folder_walk.h"
+#include "platform/folder_walk_seam.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,7 +46,13 @@ bool is_dot_entry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+bool cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
 } // namespace
+
+void (*folder_entered_hook)(const std::string& folder) = nullptr;
 
 EntryKind entry_kind(int dir_fd, const char* name, unsigned char d_type) {
     switch (d_type) {
@@ -78,14 +85,17 @@ std::string folder_child(const std::string& folder, const char* name) {
     return path;
 }
 
-void walk_folder(const char* folder, bool recursive, const FileVisitor& on_file) {
+void walk_folder(const char* folder, bool recursive, const FileVisitor& on_file,
+                 const std::atomic<bool>* cancel) {
     std::unordered_set<FolderId, FolderIdHash> entered;
     // An explicit stack rather than recursion: a deep tree cannot exhaust the call stack, and
     // only one folder is open at a time.
     std::vector<std::string> pending{folder};
-    while (!pending.empty()) {
+    while (!pending.empty() && !cancelled(cancel)) {
         std::string path = std::move(pending.back());
         pending.pop_back();
+        if (folder_entered_hook != nullptr)
+            folder_entered_hook(path);
         int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -100,6 +110,8 @@ void walk_folder(const char* folder, bool recursive, const FileVisitor& on_file)
             continue;
         }
         while (const struct dirent* entry = readdir(dir)) {
+            if (cancelled(cancel))
+                break;
             const char* name = entry->d_name;
             if (is_dot_entry(name))
                 continue;

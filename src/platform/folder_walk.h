@@ -1,6 +1,7 @@
 // Enumerating the game folders. Everything here differs between operating systems.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,7 +22,9 @@ using FileVisitor = std::function<void(const std::string& folder, const char* na
 // folders are followed; a folder already entered in this walk (same device and inode) is never
 // entered again, so a link loop ends. A folder that cannot be opened contributes nothing and
 // the walk goes on with the others. The order of the reports is unspecified.
-void walk_folder(const char* folder, bool recursive, const FileVisitor& on_file);
+// With `cancel`, the walk stops soon after it turns true: before the next folder and the next entry.
+void walk_folder(const char* folder, bool recursive, const FileVisitor& on_file,
+                 const std::atomic<bool>* cancel = nullptr);
 
 // The path of `name` in `folder`, with exactly one separator between them.
 std::string folder_child(const std::string& folder, const char* name);

@@ -1,12 +1,15 @@
 #include "prefs/prefs.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "launch/log.h"
 #include "library/library.h"
 #include "platform/prefs_path.h"
 #include "prefs/prefs_keys.h"
+#include "settings/known_options.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -242,9 +245,46 @@ GKeyFile* load_prefs(GuiState* gui) {
     return file.release();
 }
 
+namespace {
+
+// Saved options the installed emulator lacks would make every launch fail: they go, each with a
+// line in the log. An old name the emulator only knows as an alias takes the new name.
+void drop_unknown_emu_options(GKeyFile* prefs, GuiState* gui) {
+    gsize count = 0;
+    StrvPtr keys(g_key_file_get_keys(prefs, kPrefsEmulatorGroup, &count, nullptr));
+    if (!keys)
+        return;
+    for (gsize i = 0; i < count; ++i) {
+        const char* name = keys.get()[i];
+        if (*name == '\0')
+            continue; // never merged anyway
+        g_autofree gchar* kept = restorable_option_name(gui->emulator_options, name);
+        if (kept == nullptr) {
+            g_key_file_remove_key(prefs, kPrefsEmulatorGroup, name, nullptr);
+            g_autofree gchar* shown = g_utf8_make_valid(name, -1);
+            g_autofree gchar* line =
+                g_strconcat("Сохранённая настройка ", shown,
+                            " пропущена: эта версия Mednafen её не знает.\n", nullptr);
+            print_log(line, kFrontendLog, gui);
+        } else if (strcmp(kept, name) != 0) {
+            // A value saved under the new name wins over one saved under the old.
+            if (!g_key_file_has_key(prefs, kPrefsEmulatorGroup, kept, nullptr)) {
+                g_autofree gchar* value =
+                    g_key_file_get_string(prefs, kPrefsEmulatorGroup, name, nullptr);
+                if (value != nullptr)
+                    g_key_file_set_string(prefs, kPrefsEmulatorGroup, kept, value);
+            }
+            g_key_file_remove_key(prefs, kPrefsEmulatorGroup, name, nullptr);
+        }
+    }
+}
+
+} // namespace
+
 void load_emu_options(GKeyFile* prefs, GuiState* gui) {
     if (prefs == nullptr)
         return;
     KeyFilePtr file(prefs);
-    merge_emu_options(prefs, gui->option_values, gui->changed_options);
+    drop_unknown_emu_options(prefs, gui);
+    merge_emu_options(prefs, gui->option_values, gui->changed_options, gui->option_origins);
 }

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "settings/option_origin.h"
+
 namespace {
 
 const gsize kNoLength = 0;
@@ -95,7 +97,8 @@ void put_emu_options(GKeyFile* prefs, GHashTable* changed_options, GHashTable* o
     }
 }
 
-void merge_emu_options(GKeyFile* prefs, GHashTable* option_values, GHashTable* changed_options) {
+void merge_emu_options(GKeyFile* prefs, GHashTable* option_values, GHashTable* changed_options,
+                       GHashTable* origins) {
     gsize count = kNoLength;
     StrvPtr keys(g_key_file_get_keys(prefs, kPrefsEmulatorGroup, &count, nullptr));
     if (!keys)
@@ -109,6 +112,7 @@ void merge_emu_options(GKeyFile* prefs, GHashTable* option_values, GHashTable* c
         }
         g_hash_table_replace(option_values, g_strdup(name + 1), value);
         g_hash_table_add(changed_options, g_strdup(name));
+        note_option_origin(origins, name, OptionOrigin::restored);
     }
 }
 

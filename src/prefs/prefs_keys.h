@@ -41,8 +41,9 @@ void put_prefs_bool_list(GKeyFile* prefs, const char* key, const std::vector<boo
 // Writes one key of group "Emulator" per changed option that has a value, in name order.
 void put_emu_options(GKeyFile* prefs, GHashTable* changed_options, GHashTable* option_values);
 // Merges group "Emulator" into the option tables: each key, minus its first character, gets the
-// key's value, and the key itself is marked changed.
-void merge_emu_options(GKeyFile* prefs, GHashTable* option_values, GHashTable* changed_options);
+// key's value, and the key itself is marked changed (and, given `origins`, restored).
+void merge_emu_options(GKeyFile* prefs, GHashTable* option_values, GHashTable* changed_options,
+                       GHashTable* origins = nullptr);
 
 // True when `name` can be written as a key and reads back as the same key.
 bool is_storable_key(const char* name);

@@ -20,6 +20,17 @@ void set_spin(GtkWidget* spin_or_scale, GuiState* gui);
 // changed; values the widgets adjust (clamping, format) are written back all the same.
 void refill_system_widgets(GuiState* gui);
 
+// Marks a bound widget whose option the installed emulator lacks: it and its caption go
+// insensitive, and its tooltip says why before its own text. Unmarking gives back its own
+// tooltip and the sensitivity its rules want. set_values and refill_system_widgets judge every
+// bound widget by its option this way.
+void mark_unknown_option(GtkWidget* widget, bool unknown, GuiState* gui);
+bool is_unknown_option(GtkWidget* widget);
+
+// Sensitivity as a rule of a dependent widget wants it. A marked widget stays insensitive and
+// gets that sensitivity when it is unmarked.
+void set_rule_sensitive(GtkWidget* widget, bool sensitive);
+
 // The option_values key of a changed widget (new string, or nullptr when the widget names no
 // option now). Unless values are being loaded, the option joins changed_options.
 gchar* add_to_list(GtkWidget* widget, GuiState* gui);

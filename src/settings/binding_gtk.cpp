@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "settings/known_options.h"
 #include "settings/option_names.h"
+#include "settings/option_origin.h"
 #include "settings/value_text.h"
 #include "shell/gui_state.h"
 
@@ -20,9 +22,71 @@ const char* widget_cname(gpointer widget) {
     return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kCname));
 }
 
-// The option a widget edits now, for the selected system. New string or nullptr.
+// The option a widget edits now, for the selected system, under the name the installed
+// emulator has for it. New string or nullptr.
 gchar* widget_option_name(gpointer widget, GuiState* gui) {
-    return full_option_name(widget_cname(widget), gui->system_id);
+    g_autofree gchar* name = full_option_name(widget_cname(widget), gui->system_id);
+    return emulator_option_name(gui->emulator_options, name);
+}
+
+// A widget whose option the emulator lacks keeps these: the mark, the sensitivity its rules
+// want meanwhile, and its own tooltip.
+const char kUnknownMark[] = "rovena-unknown-option";
+const char kWantedSensitive[] = "rovena-wanted-sensitive";
+const char kOwnTooltip[] = "rovena-own-tooltip";
+
+const char kUnknownTooltip[] = "Эта версия Mednafen не знает этой настройки: она отключена и "
+                               "не передаётся эмулятору.";
+
+bool is_marked(GtkWidget* widget) {
+    return g_object_get_data(G_OBJECT(widget), kUnknownMark) != nullptr;
+}
+
+bool tooltips_shown(GuiState* gui) {
+    GObject* toggle = gui->settings_builder != nullptr
+                          ? gtk_builder_get_object(gui->settings_builder, "showtooltips")
+                          : nullptr;
+    return toggle == nullptr || !GTK_IS_TOGGLE_BUTTON(toggle) ||
+           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
+}
+
+void mark_one(GtkWidget* widget, bool unknown) {
+    if (unknown == is_marked(widget))
+        return;
+    if (unknown) {
+        g_object_set_data(G_OBJECT(widget), kWantedSensitive,
+                          GINT_TO_POINTER(gtk_widget_get_sensitive(widget) ? 1 : 0));
+        g_object_set_data(G_OBJECT(widget), kUnknownMark, GINT_TO_POINTER(1));
+        gtk_widget_set_sensitive(widget, FALSE);
+    } else {
+        g_object_set_data(G_OBJECT(widget), kUnknownMark, nullptr);
+        gtk_widget_set_sensitive(widget,
+                                 g_object_get_data(G_OBJECT(widget), kWantedSensitive) != nullptr);
+    }
+}
+
+void mark_tooltip(GtkWidget* widget, bool unknown, GuiState* gui) {
+    if (unknown) {
+        gchar* own = gtk_widget_get_tooltip_text(widget);
+        g_autofree gchar* tip =
+            own != nullptr ? g_strconcat(kUnknownTooltip, "\n\n", own, nullptr) : nullptr;
+        gtk_widget_set_tooltip_text(widget, tip != nullptr ? tip : kUnknownTooltip);
+        g_object_set_data_full(G_OBJECT(widget), kOwnTooltip, own, g_free);
+    } else {
+        gtk_widget_set_tooltip_text(
+            widget, static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kOwnTooltip)));
+        g_object_set_data(G_OBJECT(widget), kOwnTooltip, nullptr);
+    }
+    // Setting a text turns the tooltip on; the preferences' switch decides.
+    if (gtk_widget_get_tooltip_text(widget) != nullptr)
+        gtk_widget_set_has_tooltip(widget, tooltips_shown(gui));
+}
+
+// Judges a bound widget by the option it edits now.
+void judge_widget(GtkWidget* widget, GuiState* gui) {
+    g_autofree gchar* name = widget_option_name(widget, gui);
+    mark_unknown_option(widget, name != nullptr && !emulator_knows(gui->emulator_options, name),
+                        gui);
 }
 
 const char* stored_value(const char* full_name, GuiState* gui) {
@@ -108,9 +172,10 @@ void set_values(GtkBuilder* builder, GuiState* gui) {
         case Kind::kCombo:
         case Kind::kNumber:
             // Filled before the handler is connected, so the start-up fill records nothing.
-            if (id[0] == '-')
+            if (id[0] == '-') {
                 fill_widget(widget, gui);
-            else
+                judge_widget(widget, gui);
+            } else
                 gui->option_widgets = g_slist_prepend(gui->option_widgets, widget);
             if (kind == Kind::kToggle)
                 g_signal_connect(object, "toggled", G_CALLBACK(toggle_changed), gui);
@@ -121,6 +186,7 @@ void set_values(GtkBuilder* builder, GuiState* gui) {
             break;
         case Kind::kEntry:
             bind_entry(GTK_ENTRY(object), id, gui);
+            judge_widget(widget, gui);
             break;
         case Kind::kNone:
             break;
@@ -174,9 +240,34 @@ void set_spin(GtkWidget* spin_or_scale, GuiState* gui) {
 
 void refill_system_widgets(GuiState* gui) {
     gui->loading_values = 1;
-    for (GSList* l = gui->option_widgets; l != nullptr; l = l->next)
+    for (GSList* l = gui->option_widgets; l != nullptr; l = l->next) {
+        judge_widget(GTK_WIDGET(l->data), gui);
         fill_widget(GTK_WIDGET(l->data), gui);
+    }
     gui->loading_values = 0;
+}
+
+void mark_unknown_option(GtkWidget* widget, bool unknown, GuiState* gui) {
+    if (unknown == is_marked(widget))
+        return;
+    mark_tooltip(widget, unknown, gui);
+    mark_one(widget, unknown);
+    // Its caption goes grey with it.
+    GList* labels = gtk_widget_list_mnemonic_labels(widget);
+    for (GList* l = labels; l != nullptr; l = l->next)
+        mark_one(GTK_WIDGET(l->data), unknown);
+    g_list_free(labels);
+}
+
+bool is_unknown_option(GtkWidget* widget) {
+    return is_marked(widget);
+}
+
+void set_rule_sensitive(GtkWidget* widget, bool sensitive) {
+    if (is_marked(widget))
+        g_object_set_data(G_OBJECT(widget), kWantedSensitive, GINT_TO_POINTER(sensitive ? 1 : 0));
+    else
+        gtk_widget_set_sensitive(widget, sensitive ? TRUE : FALSE);
 }
 
 gchar* add_to_list(GtkWidget* widget, GuiState* gui) {
@@ -184,9 +275,10 @@ gchar* add_to_list(GtkWidget* widget, GuiState* gui) {
     if (name == nullptr)
         return nullptr;
     gchar* key = g_strdup(option_key(name));
-    if (gui->loading_values == 0)
+    if (gui->loading_values == 0) {
+        note_option_origin(gui->option_origins, name, OptionOrigin::changed_now);
         g_hash_table_add(gui->changed_options, name); // the set owns the name now
-    else
+    } else
         g_free(name);
     return key;
 }

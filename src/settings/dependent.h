@@ -14,7 +14,7 @@ void cbvideodrv_changed_cb(GtkComboBox* combo, GtkWidget* target);
 void on_vbmode2_changed(GtkComboBox* combo, GtkWidget* target);
 // Target sensitive only while row 0 or row 5 is active.
 void on_ntsc_changed(GtkComboBox* combo, GtkWidget* target);
-// Target sensitive only while row 3 or row 4 is active.
+// Target ("-sound.period_time") sensitive only while the active sound driver honours it here.
 void on_audio_changed(GtkComboBox* combo, GtkWidget* target);
 // Target sensitive exactly while the toggle is active.
 void on_tblur_toggled(GtkToggleButton* toggle, GtkWidget* target);

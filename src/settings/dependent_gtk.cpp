@@ -4,10 +4,25 @@
 
 #include <gmodule.h>
 
+#include "platform/sound_drivers.h"
+#include "settings/binding.h"
+
 namespace {
 
+// A target whose own option the emulator lacks stays insensitive whatever the rule says.
 void set_sensitive_if(GtkWidget* target, bool sensitive) {
-    gtk_widget_set_sensitive(target, sensitive ? TRUE : FALSE);
+    set_rule_sensitive(target, sensitive);
+}
+
+// The column-0 text of the active row, or nullptr. New string.
+gchar* active_text(GtkComboBox* combo) {
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    GtkTreeIter iter;
+    gchar* text = nullptr;
+    if (model != nullptr && gtk_combo_box_get_active_iter(combo, &iter) &&
+        g_type_is_a(gtk_tree_model_get_column_type(model, 0), G_TYPE_STRING))
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+    return text;
 }
 
 // Both choosers differ only in title and action.
@@ -44,8 +59,8 @@ G_MODULE_EXPORT void on_ntsc_changed(GtkComboBox* combo, GtkWidget* target) {
 }
 
 G_MODULE_EXPORT void on_audio_changed(GtkComboBox* combo, GtkWidget* target) {
-    const int row = gtk_combo_box_get_active(combo);
-    set_sensitive_if(target, row == 3 || row == 4);
+    g_autofree gchar* driver = active_text(combo);
+    set_sensitive_if(target, sound_driver_takes_period_time(driver));
 }
 
 G_MODULE_EXPORT void on_tblur_toggled(GtkToggleButton* toggle, GtkWidget* target) {

@@ -7,6 +7,8 @@
 #include "input/joystick_slot.h"
 #include "shell/emulator_series.h"
 
+struct FolderWalks;
+
 struct GuiState {
     GtkWidget* main_window = nullptr;
     GtkWidget* prefs_dialog = nullptr;
@@ -55,6 +57,7 @@ struct GuiState {
     int loading_values = 0;
     int launch_action = 0; // 0 nothing, 1 iconify, 2 hide
     JoystickSlot joysticks[kJoystickSlots];
+    JoystickSource joystick_source = nullptr; // null: the system's joydev devices
     int capture_done = 1;
     int hotkeys_mode = 0;
     gchar* error_text = nullptr;
@@ -62,4 +65,11 @@ struct GuiState {
     // files ("stdout.txt", its configuration): its own folder, or a per-user one.
     EmulatorSeries emulator_series = EmulatorSeries::none;
     gchar* emulator_home = nullptr;
+    // The option names (without "-") the emulator's configuration held when start-up read it,
+    // before the preferences were merged: the options this emulator has. nullptr: not known.
+    GHashTable* emulator_options = nullptr;
+    // Where each changed option's value came from (settings/option_origin.h).
+    GHashTable* option_origins = nullptr;
+    // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
+    FolderWalks* folder_walks = nullptr;
 };

@@ -9,8 +9,7 @@ struct Rgba {
 };
 
 // A rounded game pad: dark body, a cross on the left, two round buttons on the right.
-Rgba pixel_at(int x, int y) {
-    const double cx = x + 0.5, cy = y + 0.5;
+Rgba pixel_at(double cx, double cy) {
     auto inside_rounded = [&](double x0, double y0, double x1, double y1, double rad) {
         double dx = std::fmax(std::fmax(x0 + rad - cx, cx - (x1 - rad)), 0.0);
         double dy = std::fmax(std::fmax(y0 + rad - cy, cy - (y1 - rad)), 0.0);
@@ -21,7 +20,8 @@ Rgba pixel_at(int x, int y) {
     };
     if (!inside_rounded(2, 12, 46, 38, 10))
         return {0, 0, 0, 0};
-    bool cross = (cx > 8 && cx < 20 && cy > 22 && cy < 28) || (cx > 11 && cx < 17 && cy > 19 && cy < 31);
+    bool cross =
+        (cx > 8 && cx < 20 && cy > 22 && cy < 28) || (cx > 11 && cx < 17 && cy > 19 && cy < 31);
     if (cross)
         return {235, 235, 235, 255};
     if (in_circle(33, 22, 3.2))
@@ -36,10 +36,15 @@ Rgba pixel_at(int x, int y) {
 } // namespace
 
 void draw_app_icon(uint8_t* rgba) {
-    for (int y = 0; y < kIconSize; ++y)
-        for (int x = 0; x < kIconSize; ++x) {
-            Rgba p = pixel_at(x, y);
-            uint8_t* out = rgba + 4 * (y * kIconSize + x);
+    draw_app_icon_sized(rgba, kIconSize);
+}
+
+void draw_app_icon_sized(uint8_t* rgba, int size) {
+    const double unit = double(kIconSize) / size;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Rgba p = pixel_at((x + 0.5) * unit, (y + 0.5) * unit);
+            uint8_t* out = rgba + 4 * (y * size + x);
             out[0] = p.r;
             out[1] = p.g;
             out[2] = p.b;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "settings/binding.h"
+#include "settings/firmware_marks.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -78,6 +79,9 @@ void system_selected(GtkTreeSelection* selection, GuiState* gui) {
     refill_system_widgets(gui);
 
     put_in(system_page(gui, gui->system_id), embox);
+    // The emulator's files may have changed since the page was last shown.
+    check_page_overrides(gui, system_page(gui, gui->system_id));
+    check_firmware_marks(gui);
     GtkWidget* input_page = system_page(gui, input_page_id(gui->system_id));
     put_in(input_page, inputbox);
     if (input_page != nullptr && inputbox != nullptr)

@@ -5,10 +5,15 @@
 
 #include "input/input_dialog.h"
 #include "launch/log.h"
+#include "library/library.h"
 #include "platform/emulator_files.h"
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
+#include "settings/known_options.h"
+#include "settings/value_lists.h"
+#include "settings/firmware_marks.h"
+#include "settings/option_origin.h"
 #include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
@@ -163,11 +168,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
 
     gtk_widget_show(main_widget(gui, "-video.disable_composition"));
-    gtk_widget_set_sensitive(main_widget(gui, "-sound.period_time"), FALSE);
 
     gui->capture_done = 1;
     gui->changed_options = new_changed_options();
     gui->option_values = new_option_values();
+    gui->option_origins = new_option_origins();
 
     gtk_notebook_set_show_tabs(GTK_NOTEBOOK(gui->global_notebook), FALSE);
     gtk_window_set_transient_for(GTK_WINDOW(gui->prefs_dialog), GTK_WINDOW(gui->main_window));
@@ -246,6 +251,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         return status;
     }
 
+    // The options this emulator has, before the preferences add theirs.
+    gui->emulator_options = configuration_names(gui->option_values);
+    fill_value_lists(gui);
+
+    // No official version has these two; their frames go, as their widgets would be idle.
     if (!gui->has_nes_overclock)
         if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame400"))
             gtk_widget_hide(GTK_WIDGET(frame));
@@ -258,6 +268,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     set_values(gui->main_builder, gui);
     set_values(gui->system_builder, gui);
+    apply_value_rules(gui);
+    add_firmware_marks(gui);
     select_rows(gui);
     set_app_icon(gui);
     return 0;
@@ -313,6 +325,8 @@ gchar* show_chooser(const char* question, GuiState* gui) {
 }
 
 void release_state(GuiState* gui) {
+    // A walk still running must end before anything it reports to is released.
+    release_folder_walks(gui);
     release_input(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
@@ -330,6 +344,12 @@ void release_state(GuiState* gui) {
     if (gui->changed_options != nullptr)
         g_hash_table_destroy(gui->changed_options);
     gui->option_values = gui->changed_options = nullptr;
+    if (gui->emulator_options != nullptr)
+        g_hash_table_destroy(gui->emulator_options);
+    gui->emulator_options = nullptr;
+    if (gui->option_origins != nullptr)
+        g_hash_table_destroy(gui->option_origins);
+    gui->option_origins = nullptr;
     g_slist_free(gui->option_widgets);
     gui->option_widgets = nullptr;
     for (gchar** text : {&gui->bin_path, &gui->rom_path, &gui->rom_dir, &gui->rom_name,

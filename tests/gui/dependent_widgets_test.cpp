@@ -63,8 +63,14 @@ std::ostream& operator<<(std::ostream& out, const DependentRow& row) {
 const DependentRow kDependentRows[] = {
     {"main", "-video.driver", "-video.glvsync", Control::Combo, {"opengl"}, false, false},
     {"main", "-sound", "audio_child", Control::ToggleChildren, {}, false, false},
-    // Start-up, not the document, makes the period insensitive before the fill.
-    {"main", "-sound.driver", "-sound.period_time", Control::Combo, {"wasapi", "sdl"}, false, true},
+    // The Linux drivers that honour the period (start-up fills the list from code).
+    {"main",
+     "-sound.driver",
+     "-sound.period_time",
+     Control::Combo,
+     {"default", "alsa", "oss", "sdl"},
+     false,
+     false},
     {"main", "-nes.ntscblitter", "ntscbox", Control::Toggle, {}, false, false},
     {"main", "-nes.ntsc.preset", "ntscbox2", Control::Combo, {"none", "disabled"}, false, false},
     {"main", "-nes.ntsc.matrix", "matrixbox", Control::Toggle, {}, false, false},
@@ -219,14 +225,14 @@ TEST_F(StartedApp, SoundSwitchKeepsThePeriodRule) {
     ASSERT_NE(driver, nullptr);
     ASSERT_NE(period, nullptr);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(sound), TRUE);
-    gtk_combo_box_set_active(GTK_COMBO_BOX(driver), 0); // "default"
+    ASSERT_TRUE(choose_combo_row(driver, "jack"));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(sound), FALSE);
     EXPECT_FALSE(gtk_widget_is_sensitive(period));
     EXPECT_FALSE(gtk_widget_is_sensitive(driver));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(sound), TRUE);
     EXPECT_TRUE(gtk_widget_is_sensitive(driver));
     EXPECT_FALSE(gtk_widget_is_sensitive(period));
-    gtk_combo_box_set_active(GTK_COMBO_BOX(driver), 4); // "sdl"
+    ASSERT_TRUE(choose_combo_row(driver, "sdl"));
     EXPECT_TRUE(gtk_widget_is_sensitive(period));
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "launch/log.h"
+#include "library/library.h"
 
 namespace {
 
@@ -166,6 +167,9 @@ App::App(const UiDocuments& docs) {
     int argc = 1;
     char** argv = argv_storage;
     status_ = start_up(&gui_, &argc, &argv, docs);
+    // A remembered folder is walked on its own thread; the tests look at the list it fills.
+    if (status_ == 0)
+        wait_for_walk(&gui_);
 }
 
 App::~App() {
@@ -331,6 +335,10 @@ bool run_until(const std::function<bool()>& condition, int timeout_ms) {
             g_usleep(1000);
     }
     return true;
+}
+
+bool wait_for_walk(GuiState* gui, int timeout_ms) {
+    return run_until([gui] { return !folder_walk_running(gui); }, timeout_ms);
 }
 
 void flush_events() {

@@ -101,6 +101,8 @@ bool choose_combo_row(GtkWidget* combo, const std::string& text);
 
 // Runs the main loop until the condition holds or the time is up; returns the condition.
 bool run_until(const std::function<bool()>& condition, int timeout_ms = 5000);
+// Runs the main loop until no folder walk of the game list is running and its result is shown.
+bool wait_for_walk(GuiState* gui, int timeout_ms = 5000);
 // Lets pending events and idle handlers run.
 void flush_events();
 

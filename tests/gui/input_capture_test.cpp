@@ -1,5 +1,5 @@
-// Captures of keys and joystick events in the input dialog, on real widgets with SDL's virtual
-// joysticks.
+// Captures of keys and joystick events in the input dialog, on real widgets with fake joysticks
+// that feed joydev records through pipes.
 #include <cinttypes>
 
 #include "input/joystick_id.h"
@@ -82,56 +82,38 @@ TEST_F(InputDialogTest, ControllerKeysIgnoreModifiers) {
         EXPECT_EQ(name.rfind("-snes_faust.input.port2.gamepad.", 0), 0u) << name;
 }
 
-TEST_F(InputDialogTest, ButtonsAxesAndHatsOfAVirtualPad) {
+TEST_F(InputDialogTest, ButtonsAxesAndHatsOfAFakePad) {
     ASSERT_GE(attach_pad(2, 12, 2), 0);
     choose_system("-md", "Sega Mega Drive", 9);
     open_controller();
-    ASSERT_NE(pad(0), nullptr);
+    ASSERT_GE(gui()->joysticks[0].fd, 0);
     const uint64_t id = gui()->joysticks[0].unique_id;
     EXPECT_EQ(id, CalcOldStyleID(2, 0, 2, 12));
     const std::string device = gui()->joysticks[0].name;
 
+    // Hat 0 is joydev's axes 2 and 3, hat 1 axes 4 and 5.
     struct Case {
         const char* what;
-        std::function<void(SDL_Joystick*, bool)> move;
+        unsigned type;
+        int number, value;
         uint32_t code;
         const char* label;
     };
     const Case cases[] = {
-        {"button 3", [](SDL_Joystick* j, bool on) { SDL_JoystickSetVirtualButton(j, 3, on); }, 0x3,
-         "Button 03"},
-        {"axis 1 down",
-         [](SDL_Joystick* j, bool on) { SDL_JoystickSetVirtualAxis(j, 1, on ? 20000 : 0); }, 0x8001,
-         "Axis 1 Down"},
-        {"axis 1 up",
-         [](SDL_Joystick* j, bool on) { SDL_JoystickSetVirtualAxis(j, 1, on ? -16385 : 0); },
-         0xC001, "Axis 1 Up"},
-        {"axis 0 right",
-         [](SDL_Joystick* j, bool on) { SDL_JoystickSetVirtualAxis(j, 0, on ? 32767 : 0); }, 0x8000,
-         "Axis 0 Right"},
-        {"hat 0 up",
-         [](SDL_Joystick* j, bool on) {
-             SDL_JoystickSetVirtualHat(j, 0, on ? SDL_HAT_UP : SDL_HAT_CENTERED);
-         },
-         0xC003, "Axis 3 Up"},
-        {"hat 0 right",
-         [](SDL_Joystick* j, bool on) {
-             SDL_JoystickSetVirtualHat(j, 0, on ? SDL_HAT_RIGHT : SDL_HAT_CENTERED);
-         },
-         0x8002, "Axis 2 Right"},
-        {"hat 1 left",
-         [](SDL_Joystick* j, bool on) {
-             SDL_JoystickSetVirtualHat(j, 1, on ? SDL_HAT_LEFT : SDL_HAT_CENTERED);
-         },
-         0xC004, "Axis 4 Left"},
+        {"button 3", JS_EVENT_BUTTON, 3, 1, 0x3, "Button 03"},
+        {"axis 1 down", JS_EVENT_AXIS, 1, 20000, 0x8001, "Axis 1 Down"},
+        {"axis 1 up", JS_EVENT_AXIS, 1, -16385, 0xC001, "Axis 1 Up"},
+        {"axis 0 right", JS_EVENT_AXIS, 0, 32767, 0x8000, "Axis 0 Right"},
+        {"hat 0 up", JS_EVENT_AXIS, 3, -32767, 0xC003, "Axis 3 Up"},
+        {"hat 0 right", JS_EVENT_AXIS, 2, 32767, 0x8002, "Axis 2 Right"},
+        {"hat 1 left", JS_EVENT_AXIS, 4, -32767, 0xC004, "Axis 4 Left"},
     };
     int row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start_capture(row);
-        ASSERT_TRUE(
-            move_until([&](bool on) { c.move(pad(0), on); }, [&] { return capture_finished(); }));
-        c.move(pad(0), false);
+        ASSERT_TRUE(move_until([&](bool on) { send_event(0, c.type, c.number, on ? c.value : 0); },
+                               [&] { return capture_finished(); }));
         const std::string key = "md.input.port1." + cell(row, 1);
         EXPECT_EQ(value(key), joystick_text(id, c.code));
         EXPECT_TRUE(app().changed(("-" + key).c_str()));
@@ -142,7 +124,7 @@ TEST_F(InputDialogTest, ButtonsAxesAndHatsOfAVirtualPad) {
     }
 }
 
-TEST_F(InputDialogTest, HalfDeflectionIsIgnoredAndADiagonalTakesTheCaptureEmpty) {
+TEST_F(InputDialogTest, HalfDeflectionReleasesAndTheInitialStateAreIgnored) {
     ASSERT_GE(attach_pad(2, 4, 1), 0);
     choose_system("-nes", "Nintendo", 4);
     open_controller();
@@ -152,29 +134,27 @@ TEST_F(InputDialogTest, HalfDeflectionIsIgnoredAndADiagonalTakesTheCaptureEmpty)
     int step = 0;
     EXPECT_FALSE(move_until(
         [&](bool on) {
-            SDL_JoystickSetVirtualAxis(pad(0), step % 2, on ? (step % 4 < 2 ? 16384 : -16384) : 0);
+            move_axis(0, step % 2, on ? (step % 4 < 2 ? 16384 : -16384) : 0);
             step++;
         },
         [&] { return capture_taken(); }, 600));
     EXPECT_EQ(gui()->capture_done, 0);
-    SDL_JoystickSetVirtualAxis(pad(0), 0, 0);
-    SDL_JoystickSetVirtualAxis(pad(0), 1, 0);
+    move_axis(0, 0, 0);
+    move_axis(0, 1, 0);
 
-    // A diagonal of the hat takes the capture but gives no input: the row keeps its text.
-    ASSERT_TRUE(move_until(
+    // Nor do released buttons and the state joydev reports when a node is opened.
+    EXPECT_FALSE(move_until(
         [&](bool on) {
-            SDL_JoystickSetVirtualHat(pad(0), 0, on ? SDL_HAT_RIGHTUP : SDL_HAT_CENTERED);
+            press_button(0, 1, false);
+            send_event(0, JS_EVENT_BUTTON | JS_EVENT_INIT, 2, on ? 1 : 0);
+            send_event(0, JS_EVENT_AXIS | JS_EVENT_INIT, 0, on ? 32767 : -32767);
         },
-        [&] { return capture_finished(); }));
-    SDL_JoystickSetVirtualHat(pad(0), 0, SDL_HAT_CENTERED);
+        [&] { return capture_taken(); }, 300));
     EXPECT_EQ(cell(0, 2), before);
     EXPECT_TRUE(app().changed_list().empty());
-    press_key(0x6B); // too late: the capture is over
-    EXPECT_EQ(value("nes.input.port1.gamepad.up"), "keyboard 273");
 
     // One step beyond half deflection counts.
-    start_capture(0);
-    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualAxis(pad(0), 0, on ? -16385 : 0); },
+    ASSERT_TRUE(move_until([&](bool on) { move_axis(0, 0, on ? -16385 : 0); },
                            [&] { return capture_finished(); }));
     EXPECT_EQ(cell(0, 2), "Axis 0 Left");
     EXPECT_EQ(value("nes.input.port1.gamepad.up"),
@@ -189,8 +169,6 @@ TEST_F(InputDialogTest, MegaDrivePort5ModeToAPadAxisAndACommandKeyReachTheEmulat
     press_key(0xFFBE, kCtrl | kAlt | kShift);
     close_by_button();
 
-    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
-    ASSERT_GE(attach_pad(4, 8, 1), 0);
     choose_system("-md", "Sega Mega Drive", 9);
     open_controller();
     gtk_notebook_set_current_page(ports(), 4);
@@ -198,7 +176,7 @@ TEST_F(InputDialogTest, MegaDrivePort5ModeToAPadAxisAndACommandKeyReachTheEmulat
     const int mode = row_of("gamepad6.mode");
     ASSERT_EQ(mode, 17);
     start_capture(mode);
-    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualAxis(pad(0), 3, on ? -30000 : 0); },
+    ASSERT_TRUE(move_until([&](bool on) { move_axis(0, 3, on ? -30000 : 0); },
                            [&] { return capture_finished(); }));
     const uint64_t id = gui()->joysticks[0].unique_id;
     EXPECT_EQ(value("md.input.port5.gamepad6.mode"), joystick_text(id, 0xC003));
@@ -207,13 +185,9 @@ TEST_F(InputDialogTest, MegaDrivePort5ModeToAPadAxisAndACommandKeyReachTheEmulat
     close_by_button();
 
     // Both rows read back the same texts from what was stored.
-    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
-    ASSERT_GE(attach_pad(4, 8, 1), 0);
     open_hotkeys();
     EXPECT_EQ(cell(help, 2), "Ctrl+Alt+Shift+F1");
     close_by_button();
-    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
-    ASSERT_GE(attach_pad(4, 8, 1), 0);
     open_controller();
     gtk_notebook_set_current_page(ports(), 4);
     EXPECT_EQ(cell(mode, 2), "Axis 3 Up");
@@ -242,8 +216,6 @@ TEST_F(InputDialogTest, MegaDrivePort5ModeToAPadAxisAndACommandKeyReachTheEmulat
     EXPECT_EQ(value_after("-md.input.port5.gamepad6.mode"), mode_binding);
 
     // The emulator saved them; the next opening reads its configuration again and shows them.
-    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
-    ASSERT_GE(attach_pad(4, 8, 1), 0);
     open_hotkeys();
     EXPECT_EQ(gui()->cfg_stale, 0);
     EXPECT_EQ(value("command.toggle_help"), "keyboard 282+ctrl+alt+shift");
@@ -258,8 +230,8 @@ TEST_F(InputDialogTest, AKeyFirstWinsOverAJoystickEventThatFollows) {
     press_key(0x6B); // k
     EXPECT_EQ(value("nes.input.port1.gamepad.a"), "keyboard 107");
     // The thread still waits; the pad's press ends it and stores nothing.
-    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 1, on); },
-                           [&] { return capture_finished(); }));
+    ASSERT_TRUE(
+        move_until([&](bool on) { press_button(0, 1, on); }, [&] { return capture_finished(); }));
     EXPECT_EQ(value("nes.input.port1.gamepad.a"), "keyboard 107");
     EXPECT_EQ(cell(4, 2), "K");
     EXPECT_EQ(cell(4, 3), "Клавиатура");
@@ -272,12 +244,12 @@ TEST_F(InputDialogTest, AJoystickEventFirstMakesLaterKeysDoNothing) {
     start_capture(4);
     // Pressed and held: the capture is taken, the binding waits for the release. (A press
     // may be missed while the thread starts, hence the repeated movement.)
-    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 2, on); },
-                           [&] { return capture_taken(); }));
+    ASSERT_TRUE(
+        move_until([&](bool on) { press_button(0, 2, on); }, [&] { return capture_taken(); }));
     press_key(0x6B);
     EXPECT_EQ(gui()->capture_done, 0);
     EXPECT_EQ(value("nes.input.port1.gamepad.a"), "keyboard 122");
-    SDL_JoystickSetVirtualButton(pad(0), 2, 0);
+    press_button(0, 2, 0);
     ASSERT_TRUE(run_until([&] { return capture_finished(); }));
     const uint64_t id = gui()->joysticks[0].unique_id;
     EXPECT_EQ(value("nes.input.port1.gamepad.a"), joystick_text(id, 2));
@@ -297,12 +269,12 @@ TEST_F(InputDialogTest, AKeyAndAJoystickEventAtTheSameInstantStoreOneBinding) {
         start_capture(row);
         // The thread reaches its wait, and sees the press, at different moments.
         run_until([] { return false; }, round % 3);
-        SDL_JoystickSetVirtualButton(pad(0), 0, 1);
+        press_button(0, 0, 1);
         run_until([] { return false; }, round % 4);
         press_key(0x6A); // j
-        ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 0, !on); },
+        ASSERT_TRUE(move_until([&](bool on) { press_button(0, 0, !on); },
                                [&] { return capture_finished(); }));
-        SDL_JoystickSetVirtualButton(pad(0), 0, 0);
+        press_button(0, 0, 0);
         const std::string stored = value(key);
         if (stored == "keyboard 106") {
             EXPECT_EQ(cell(row, 2), "J");
@@ -332,10 +304,10 @@ TEST_F(InputDialogTest, ACaptureStartedAgainNeverMixesWithTheFirst) {
     // A joystick taken by one capture goes to its own row, even when a new capture starts
     // before the thread's last event.
     start_capture(3);
-    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 1, on); },
-                           [&] { return capture_taken(); }));
+    ASSERT_TRUE(
+        move_until([&](bool on) { press_button(0, 1, on); }, [&] { return capture_taken(); }));
     start_capture(5);
-    SDL_JoystickSetVirtualButton(pad(0), 1, 0);
+    press_button(0, 1, 0);
     const uint64_t id = gui()->joysticks[0].unique_id;
     EXPECT_EQ(value("nes.input.port1.gamepad.right"), joystick_text(id, 1));
     EXPECT_EQ(cell(3, 2), "Button 01");
@@ -350,21 +322,20 @@ TEST_F(InputDialogTest, ClosingOrUnpluggingDuringACaptureNeitherHangsNorStores) 
     choose_system("-nes", "Nintendo", 4);
     open_controller();
     start_capture(0);
-    close_by_button(); // joins the waiting thread before SDL goes
+    close_by_button(); // joins the waiting thread before the nodes are closed
     EXPECT_FALSE(gtk_widget_get_visible(dialog()));
     EXPECT_EQ(capture_state.thread, nullptr);
     EXPECT_EQ(gui()->capture_done, 1);
     EXPECT_EQ(gui()->input_editable, nullptr);
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+    EXPECT_TRUE(node_closed(index));
     EXPECT_TRUE(app().changed_list().empty());
 
     // Unplugged while the capture waits; a key then still binds, and closing is clean.
-    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
     const int again = attach_pad(2, 4, 0);
     ASSERT_GE(again, 0);
     open_controller();
     start_capture(1);
-    ASSERT_EQ(SDL_JoystickDetachVirtual(again), 0);
+    unplug(again);
     run_until([] { return false; }, 100);
     press_key(0x64); // d
     EXPECT_EQ(value("nes.input.port1.gamepad.down"), "keyboard 100");
@@ -382,18 +353,18 @@ TEST_F(InputDialogTest, AnEditingEndedElsewhereIsNotTouchedAgain) {
     EXPECT_EQ(gui()->input_editable, nullptr);
     press_key(0x6B);
     // A pad moved now ends the thread without a binding.
-    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 0, on); },
-                           [&] { return capture_finished(); }));
+    ASSERT_TRUE(
+        move_until([&](bool on) { press_button(0, 0, on); }, [&] { return capture_finished(); }));
     EXPECT_TRUE(app().changed_list().empty());
 
     // Taken by the pad, then the port changes before the release: the binding is still port 1's.
     gtk_notebook_set_current_page(ports(), 0);
     start_capture(4);
-    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 3, on); },
-                           [&] { return capture_taken(); }));
+    ASSERT_TRUE(
+        move_until([&](bool on) { press_button(0, 3, on); }, [&] { return capture_taken(); }));
     gtk_notebook_set_current_page(ports(), 1);
     EXPECT_EQ(gui()->input_editable, nullptr);
-    SDL_JoystickSetVirtualButton(pad(0), 3, 0);
+    press_button(0, 3, 0);
     ASSERT_TRUE(run_until([&] { return capture_finished(); }));
     const uint64_t id = gui()->joysticks[0].unique_id;
     EXPECT_EQ(value("nes.input.port1.gamepad.a"), joystick_text(id, 3));

@@ -176,7 +176,7 @@ TEST_F(InputDialogTest, NothingOpensWhileTheEmulatorRuns) {
     EXPECT_FALSE(gtk_widget_get_visible(dialog()));
     EXPECT_EQ(gui()->input_port, nullptr);
     EXPECT_EQ(header_of(app()), "<b>Controller Setup</b>");
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(input_test::source_calls(), 0); // no device opened
     gui()->executing = 0;
 }
 
@@ -203,9 +203,9 @@ TEST_F(InputDialogTest, TheConfigurationIsReadAgainOnceAfterAnEmulatorRun) {
 TEST_F(InputDialogTest, JoysticksAreIdentifiedLoggedAndClosedAgain) {
     ASSERT_GE(attach_pad(2, 10, 0), 0);
     ASSERT_GE(attach_pad(2, 10, 0), 0);
-    ASSERT_GE(attach_pad(0, 0, 0), 0);
+    ASSERT_GE(attach_pad(0, 0, 0, "Other Pad"), 0);
     const uint64_t x = 0x42190AF389429475ull;
-    // A stored binding of the first pad, as the emulator will know it once both are there.
+    // A stored binding of the second pad, as the emulator will know it once both are there.
     g_autofree char* stored = g_strdup_printf("joystick %016" PRIx64 " 0000c001", x + 1);
     g_hash_table_insert(gui()->option_values, g_strdup("command.reset"), g_strdup(stored));
 
@@ -213,20 +213,21 @@ TEST_F(InputDialogTest, JoysticksAreIdentifiedLoggedAndClosedAgain) {
     const JoystickSlot* slots = gui()->joysticks;
     ASSERT_NE(slots[0].name, nullptr);
     ASSERT_NE(slots[2].name, nullptr);
-    EXPECT_EQ(slots[0].unique_id, x + 1);
-    EXPECT_EQ(slots[1].unique_id, x);
+    // Equal ids: the later device moves up, as in the emulator.
+    EXPECT_EQ(slots[0].unique_id, x);
+    EXPECT_EQ(slots[1].unique_id, x + 1);
     EXPECT_EQ(slots[2].unique_id, 0x1AE103C718663533ull);
     EXPECT_EQ(slots[0].is_xinput, 0);
     for (int i = 3; i < kJoystickSlots; i++) {
         EXPECT_EQ(slots[i].name, nullptr) << i;
         EXPECT_EQ(slots[i].unique_id, 1u) << i;
-        EXPECT_EQ(slots[i].joystick_id, 0) << i;
+        EXPECT_EQ(slots[i].fd, -1) << i;
     }
     const std::string name = slots[0].name;
     const std::string log = app().frontend_log();
     const std::string expected =
-        "Обнаружен джостик: " + name + " - Уникальный ID: 42190af389429476\n" +
         "Обнаружен джостик: " + name + " - Уникальный ID: 42190af389429475\n" +
+        "Обнаружен джостик: " + name + " - Уникальный ID: 42190af389429476\n" +
         "Обнаружен джостик: " + slots[2].name + " - Уникальный ID: 1ae103c718663533\n";
     EXPECT_NE(log.find(expected), std::string::npos) << log;
 
@@ -234,7 +235,7 @@ TEST_F(InputDialogTest, JoysticksAreIdentifiedLoggedAndClosedAgain) {
     EXPECT_EQ(cell(row, 2), "Axis 1 Up");
     EXPECT_EQ(cell(row, 3), name);
 
-    // Closed by the window's close box: every device closed, SDL shut down.
+    // Closed by the window's close box: every device's node closed.
     GdkEvent* event = gdk_event_new(GDK_DELETE);
     event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialog())));
     event->any.send_event = TRUE;
@@ -243,11 +244,15 @@ TEST_F(InputDialogTest, JoysticksAreIdentifiedLoggedAndClosedAgain) {
     flush_events();
     EXPECT_FALSE(gtk_widget_get_visible(dialog()));
     EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(dialog())));
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
-    EXPECT_EQ(slots[0].unique_id, x + 1); // kept until the next opening
+    for (int i = 0; i < 3; i++) {
+        EXPECT_TRUE(node_closed(i)) << i;
+        EXPECT_EQ(slots[i].fd, -1) << i;
+    }
+    EXPECT_EQ(slots[1].unique_id, x + 1); // kept until the next opening
 
     // Reopened with no pad: the slots are enumerated afresh and the row keeps its text.
-    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
+    for (int i = 0; i < 3; i++)
+        unplug(i);
     const size_t log_size = app().frontend_log().size();
     open_hotkeys();
     for (int i = 0; i < kJoystickSlots; i++)
@@ -264,16 +269,16 @@ TEST_F(InputDialogTest, QuittingWithTheDialogOpenEndsTheCaptureAndReleasesTheDev
     const uint64_t id = gui()->joysticks[0].unique_id;
     start_capture(4);
     // Taken by the pad, the binding still waits for the release when the program quits.
-    ASSERT_TRUE(move_until([&](bool on) { SDL_JoystickSetVirtualButton(pad(0), 2, on); },
-                           [&] { return capture_taken(); }));
+    ASSERT_TRUE(
+        move_until([&](bool on) { press_button(0, 2, on); }, [&] { return capture_taken(); }));
     EXPECT_EQ(app().quit(), 0);
 
     EXPECT_EQ(capture_state.thread, nullptr);
     EXPECT_EQ(capture_state.model, nullptr);
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
+    EXPECT_TRUE(node_closed(0));
     for (int i = 0; i < kJoystickSlots; i++) {
         EXPECT_EQ(gui()->joysticks[i].name, nullptr) << i;
-        EXPECT_EQ(gui()->joysticks[i].joystick, nullptr) << i;
+        EXPECT_EQ(gui()->joysticks[i].fd, -1) << i;
     }
     // The binding is handed over before the preferences are written, so it is saved with them.
     g_autoptr(GKeyFile) prefs = g_key_file_new();

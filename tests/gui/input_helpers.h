@@ -1,11 +1,14 @@
 // Driving the input dialog as a user would: the two buttons that open it, the rows of its list,
-// captures started on the binding cell, key presses sent through the dialog window, and SDL's
-// virtual joysticks moved while a capture waits.
+// captures started on the binding cell, key presses sent through the dialog window, and fake
+// joysticks (pipes fed with joydev records) moved while a capture waits.
 #pragma once
 
-#include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <linux/joystick.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -17,24 +20,67 @@
 
 namespace input_test {
 
+// A joystick the dialog finds instead of the system's: its description and the pipe whose
+// read end it gets as the device's node, made anew at every opening.
+struct FakePad {
+    JoystickDescription device;
+    bool attached = true;
+    int write_fd = -1; // the test's end
+    int read_fd = -1;  // the dialog's end, closed by the dialog
+};
+
+inline std::vector<FakePad>& fake_pads() {
+    static std::vector<FakePad> pads;
+    return pads;
+}
+inline int& source_calls() {
+    static int calls = 0;
+    return calls;
+}
+
+inline std::vector<OpenedJoystick> fake_source() {
+    source_calls()++;
+    std::vector<OpenedJoystick> opened;
+    for (FakePad& pad : fake_pads()) {
+        if (!pad.attached)
+            continue;
+        if (pad.write_fd >= 0)
+            close(pad.write_fd);
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            continue;
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        pad.read_fd = fds[0];
+        pad.write_fd = fds[1];
+        opened.push_back({pad.device, fds[0]});
+    }
+    return opened;
+}
+
 // A sandbox with the emulator's files and the front-end started on it. The dialog is closed
 // at the end, whatever the test left, so that no capture thread outlives the record it reads.
 class InputDialogTest : public testing::Test {
   protected:
     void SetUp() override {
-        box_.prepare_emulator_files();
+        prepare();
         app_ = std::make_unique<App>();
         ASSERT_EQ(app_->status(), 0);
         app_->show();
-        // Virtual joysticks must exist before the dialog enumerates the devices.
-        ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        gui()->joystick_source = fake_source;
+        source_calls() = 0;
     }
     void TearDown() override {
         if (app_ && app_->gui()->input_dialog && gtk_widget_get_visible(app_->gui()->input_dialog))
             cancel_input(nullptr, app_->gui());
         app_.reset();
-        SDL_Quit();
+        for (FakePad& pad : fake_pads())
+            if (pad.write_fd >= 0)
+                close(pad.write_fd);
+        fake_pads().clear();
     }
+
+    // The emulator's files before the front-end starts: 0.9.48's unless a test says otherwise.
+    virtual void prepare() { box_.prepare_emulator_files(); }
 
     GuiState* gui() { return app_->gui(); }
     App& app() { return *app_; }
@@ -103,8 +149,9 @@ class InputDialogTest : public testing::Test {
         ASSERT_EQ(gui()->capture_done, 0);
     }
 
-    // A key press as the dialog window receives it from the display.
-    void press_key(guint keyval, guint state = 0) {
+    // A key press as the dialog window receives it from the display; the hardware keycode is
+    // the keymap's for that keyval unless one is given.
+    void press_key(guint keyval, guint state = 0, int keycode = -1) {
         GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
         event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialog())));
         event->key.send_event = TRUE;
@@ -113,8 +160,11 @@ class InputDialogTest : public testing::Test {
         event->key.state = state;
         GdkKeymapKey* keys = nullptr;
         gint n_keys = 0;
-        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n_keys) &&
-            n_keys > 0)
+        if (keycode >= 0)
+            event->key.hardware_keycode = guint16(keycode);
+        else if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys,
+                                                   &n_keys) &&
+                 n_keys > 0)
             event->key.hardware_keycode = guint16(keys[0].keycode);
         g_free(keys);
         gtk_main_do_event(event);
@@ -122,7 +172,7 @@ class InputDialogTest : public testing::Test {
     }
 
     // Moves a joystick control to `on` and back to `off` until the condition holds. The capture
-    // thread empties SDL's queue when it starts, so the first movements may go unseen.
+    // thread empties the pipes when it starts, so the first movements may go unseen.
     bool move_until(const std::function<void(bool)>& move, const std::function<bool()>& done,
                     int timeout_ms = 5000) {
         gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
@@ -141,11 +191,48 @@ class InputDialogTest : public testing::Test {
     // The capture thread sets the flag while the test watches it.
     bool capture_taken() { return g_atomic_int_get(&capture_state.capture_taken) != 0; }
 
-    // A virtual pad, by device index; it disappears when the dialog shuts SDL down.
-    int attach_pad(int axes, int buttons, int hats) {
-        return SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
+    // A fake pad with stick axes, buttons and hats (each a pair of joydev axes after the stick
+    // axes, as joydev reports them); its index in the emulator's order.
+    int attach_pad(int axes, int buttons, int hats, const char* name = "Test Pad") {
+        FakePad pad;
+        pad.device.node = "/dev/input/js" + std::to_string(fake_pads().size());
+        pad.device.name = name;
+        pad.device.axes = axes + 2 * hats;
+        pad.device.buttons = buttons;
+        pad.device.evdev_axes = axes + 2 * hats;
+        pad.device.evdev_hat_axes = 2 * hats;
+        fake_pads().push_back(pad);
+        return int(fake_pads().size()) - 1;
     }
-    SDL_Joystick* pad(int slot) { return gui()->joysticks[slot].joystick; }
+    FakePad& pad(int index) { return fake_pads()[size_t(index)]; }
+    // One joydev record into the pad's pipe.
+    void send_event(int index, unsigned type, int number, int value) {
+        struct js_event event = {};
+        event.time = 1;
+        event.value = int16_t(value);
+        event.type = uint8_t(type);
+        event.number = uint8_t(number);
+        ASSERT_EQ(write(pad(index).write_fd, &event, sizeof event), ssize_t(sizeof event));
+    }
+    void press_button(int index, int button, bool on) {
+        send_event(index, JS_EVENT_BUTTON, button, on ? 1 : 0);
+    }
+    void move_axis(int index, int axis, int value) {
+        send_event(index, JS_EVENT_AXIS, axis, value);
+    }
+    // Pulled out: the dialog's end reads the end of the stream, and the next opening lacks it.
+    void unplug(int index) {
+        pad(index).attached = false;
+        close(pad(index).write_fd);
+        pad(index).write_fd = -1;
+    }
+    // Whether the dialog closed its end of the pad's pipe.
+    bool node_closed(int index) {
+        if (pad(index).write_fd < 0)
+            return true;
+        struct pollfd p = {pad(index).write_fd, POLLOUT, 0};
+        return poll(&p, 1, 0) == 1 && (p.revents & POLLERR);
+    }
 
     Sandbox box_;
     std::unique_ptr<App> app_;

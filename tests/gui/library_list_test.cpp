@@ -116,13 +116,20 @@ class GameList : public testing::Test {
         g_object_get(folders(), "popup-shown", &shown, nullptr);
         return shown;
     }
+    // Each rebuild walks the folder on its own thread: the list is filled when it reports.
     void activate(const char* item) {
         gtk_menu_item_activate(GTK_MENU_ITEM(app_.main_widget(item)));
+        ASSERT_TRUE(wait_for_walk(gui()));
+    }
+    void add_folder(const char* path) {
+        add_combo(folders(), path);
+        ASSERT_TRUE(wait_for_walk(gui()));
     }
     void click_header() { gtk_tree_view_column_clicked(gui()->game_column); }
     // Types the key with Shift into the main window, as the user would, and waits for it.
     bool press(guint key, const std::function<bool()>& done) {
-        return gtk_test_widget_send_key(gui()->game_view, key, GDK_SHIFT_MASK) && run_until(done);
+        return gtk_test_widget_send_key(gui()->game_view, key, GDK_SHIFT_MASK) && run_until(done) &&
+               wait_for_walk(gui());
     }
     void select(int row) {
         GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
@@ -143,6 +150,7 @@ TEST_F(GameList, AddingAFolderShowsItsGamesSortedWithTheFirstSelected) {
     user.choose(folder("roms"));
     gtk_button_clicked(GTK_BUTTON(app_.main_widget("button2")));
     EXPECT_TRUE(user.done());
+    ASSERT_TRUE(wait_for_walk(gui()));
     ASSERT_EQ(user.titles().size(), 1u);
     EXPECT_EQ(user.titles()[0], "Выберите папку с ROM'ами...");
 
@@ -192,7 +200,7 @@ TEST_F(GameList, FoldersThatListNothing) {
     const char* cases[] = {"empty", "vanished", "afile.nes"};
     for (const char* name : cases) {
         SCOPED_TRACE(name);
-        add_combo(folders(), folder(name).c_str());
+        add_folder(folder(name).c_str());
         EXPECT_TRUE(rows().empty());
         EXPECT_EQ(count_text(), " Игр в списке: 0");
         EXPECT_EQ(game_text(), " Выбранная игра: не выбрана");
@@ -207,7 +215,7 @@ TEST_F(GameList, TheViewIsDetachedWhileTheStoreChanges) {
     StoreWatch watch{gui()->game_view};
     g_signal_connect(gui()->game_store, "row-inserted", G_CALLBACK(row_inserted), &watch);
     g_signal_connect(gui()->game_store, "row-deleted", G_CALLBACK(row_deleted), &watch);
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     click_header();
     activate("radiomenucue"); // rebuild of a filled list
     gtk_button_clicked(GTK_BUTTON(app_.main_widget("button22")));
@@ -220,7 +228,7 @@ TEST_F(GameList, FilterMenusAndTheirAccelerators) {
     files("roms", {"a.zip", "B.ZIP", "c.Zip", "d.nes", "e.GB", "readme", ".hidden"});
     box_->write_file("roms/snes.zip/inner.sfc", "");
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     EXPECT_EQ(names(), (std::vector<std::string>{".hidden", "B.ZIP", "a.zip", "c.Zip", "d.nes",
                                                  "e.GB", "readme"}));
     EXPECT_EQ(title(), " Все файлы");
@@ -273,7 +281,7 @@ TEST_F(GameList, ScanModesThreeLevelsDown) {
     files("roms/B", {"game.nes"});
     files("roms/A/one/two", {"deep.gb"});
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     EXPECT_EQ(rows(), (Rows{{"top.nes", "roms/top.nes"}}));
 
     const Rows recursive = {{"deep.gb", "roms/A/one/two/deep.gb"},
@@ -302,7 +310,7 @@ TEST_F(GameList, ARebuildScrollsBackToTheTop) {
     for (int i = 0; i < 300; ++i)
         box_->write_file("roms/game" + std::to_string(1000 + i) + ".nes", "");
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     GtkAdjustment* scroll =
         gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(gui()->game_scroll));
     ASSERT_TRUE(run_until([&] {
@@ -333,7 +341,7 @@ TEST_F(GameList, ModesChangeWithoutAFolderButListNothing) {
 TEST_F(GameList, HeaderReversesWithoutLosingTheChosenGame) {
     files("roms", {"b.nes", "a.nes", "c.nes"});
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     select(1);
     ASSERT_EQ(game_text(), " Выбранная игра: b.nes");
 
@@ -362,10 +370,11 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
     files("one", {"x.nes"});
     files("two", {"y.nes", "z.nes"});
     app_.show();
-    add_combo(folders(), folder("one").c_str());
-    add_combo(folders(), folder("two").c_str());
+    add_folder(folder("one").c_str());
+    add_folder(folder("two").c_str());
     // The active folder is not the first row, so only the active one can be what goes.
     gtk_combo_box_set_active(folders(), 1);
+    ASSERT_TRUE(wait_for_walk(gui()));
     ASSERT_EQ(count_text(), " Игр в списке: 1");
     ASSERT_STREQ(gui()->rom_path, folder("one/x.nes").c_str());
 
@@ -391,6 +400,7 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
 
     // The remaining folder can still be chosen; the header click above left Z to A.
     gtk_combo_box_set_active(folders(), 0);
+    ASSERT_TRUE(wait_for_walk(gui()));
     EXPECT_EQ(names(), (std::vector<std::string>{"z.nes", "y.nes"}));
     EXPECT_EQ(count_text(), " Игр в списке: 2");
 }
@@ -398,7 +408,7 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
 TEST_F(GameList, CtrlBPopsUpTheFolderList) {
     files("one", {"x.nes"});
     app_.show();
-    add_combo(folders(), folder("one").c_str());
+    add_folder(folder("one").c_str());
     ASSERT_FALSE(popup_shown());
     ASSERT_TRUE(gtk_test_widget_send_key(gui()->game_view, GDK_b, GDK_CONTROL_MASK));
     EXPECT_TRUE(run_until([this] { return popup_shown(); }));
@@ -409,7 +419,7 @@ TEST_F(GameList, CtrlBPopsUpTheFolderList) {
 TEST_F(GameList, NamesThatAreNotTextAreShownReadablyAndKeepTheirPath) {
     files("roms", {"ok.nes", "bad\xff.nes", "two\nlines.nes"});
     app_.show();
-    add_combo(folders(), folder("roms").c_str());
+    add_folder(folder("roms").c_str());
     EXPECT_EQ(rows(), (Rows{{"bad\xef\xbf\xbd.nes", "roms/bad\xff.nes"},
                             {"ok.nes", "roms/ok.nes"},
                             {"two\xef\xbf\xbdlines.nes", "roms/two\nlines.nes"}}));
@@ -433,7 +443,7 @@ TEST_F(GameList, NamesThatAreNotTextAreShownReadablyAndKeepTheirPath) {
 TEST_F(GameList, AFolderWhosePathIsNotTextIsShownReadablyAndScanned) {
     files("old\xe9", {"game.nes"});
     app_.show();
-    add_combo(folders(), folder("old\xe9").c_str());
+    add_folder(folder("old\xe9").c_str());
     gtk_widget_queue_draw(gui()->folder_combo);
     flush_events(); // drawn without a warning
     EXPECT_EQ(rows(), (Rows{{"game.nes", "old\xe9/game.nes"}}));

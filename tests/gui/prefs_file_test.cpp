@@ -156,6 +156,7 @@ TEST(PrefsFile, EverythingComesBackAsItWasLeft) {
         gtk_menu_item_activate(GTK_MENU_ITEM(app.main_widget("radiomenuzip")));
         gtk_menu_item_activate(GTK_MENU_ITEM(app.main_widget("recursivemenu")));
         gtk_tree_view_column_clicked(app.gui()->game_column);
+        ASSERT_TRUE(wait_for_walk(app.gui()));
         ASSERT_EQ(game_names(app),
                   (std::vector<std::string>{"Gamma.zip", "Carol.zip", "Beta.zip"}));
         add_host_text(app, "host.one");

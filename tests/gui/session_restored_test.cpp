@@ -53,6 +53,7 @@ TEST(PrefsUser, ASessionOnTheDemoFolderComesBackWholeAfterARestart) {
         gtk_menu_item_activate(GTK_MENU_ITEM(app.main_widget("radiomenuzip")));
         gtk_menu_item_activate(GTK_MENU_ITEM(app.main_widget("recursivemenu")));
         gtk_tree_view_column_clicked(app.gui()->game_column);
+        ASSERT_TRUE(wait_for_walk(app.gui()));
         ASSERT_EQ(text_column(GTK_TREE_MODEL(app.gui()->game_store), 0), zips);
         gtk_window_resize(GTK_WINDOW(app.gui()->main_window), 1120, 790);
         ASSERT_TRUE(run_until([&] {

@@ -156,20 +156,48 @@ TEST(JoystickCapture, AxesBeyondHalfDeflection) {
     check_inputs(cases, std::size(cases));
 }
 
-TEST(JoystickCapture, HatsCountAfterTheAxes) {
+TEST(JoystickCapture, JoydevEvents) {
+    // A hat is a pair of axes at its own position in joydev: axes 6 and 7 on a 6-axis pad.
     const JoyCase cases[] = {
-        {"2 axes, hat 0 up", joystick_hat_input(2, 0, 1), true, 0xC003, "Axis 3 Up"},
-        {"2 axes, hat 0 down", joystick_hat_input(2, 0, 4), true, 0x8003, "Axis 3 Down"},
-        {"2 axes, hat 0 right", joystick_hat_input(2, 0, 2), true, 0x8002, "Axis 2 Right"},
-        {"2 axes, hat 0 left", joystick_hat_input(2, 0, 8), true, 0xC002, "Axis 2 Left"},
-        {"2 axes, hat 1 left", joystick_hat_input(2, 1, 8), true, 0xC004, "Axis 4 Left"},
-        {"0 axes, hat 0 right", joystick_hat_input(0, 0, 2), true, 0x8000, "Axis 0 Right"},
-        {"0 axes, hat 0 up", joystick_hat_input(0, 0, 1), true, 0xC001, "Axis 1 Up"},
-        {"centred", joystick_hat_input(2, 0, 0), false, 0, ""},
-        {"right-up", joystick_hat_input(2, 0, 3), false, 0, ""},
-        {"left-down", joystick_hat_input(2, 0, 12), false, 0, ""},
+        {"button 3 pressed", joydev_event_input(kJoydevButton, 3, 1, false), true, 0x3,
+         "Button 03"},
+        {"axis 1 up", joydev_event_input(kJoydevAxis, 1, -20000, false), true, 0xC001,
+         "Axis 1 Up"},
+        {"axis 0 right", joydev_event_input(kJoydevAxis, 0, 32767, false), true, 0x8000,
+         "Axis 0 Right"},
+        {"hat left", joydev_event_input(kJoydevAxis, 6, -32767, false), true, 0xC006,
+         "Axis 6 Left"},
+        {"hat down", joydev_event_input(kJoydevAxis, 7, 32767, false), true, 0x8007,
+         "Axis 7 Down"},
+        {"button released", joydev_event_input(kJoydevButton, 3, 0, false), false, 0, ""},
+        {"half deflection", joydev_event_input(kJoydevAxis, 1, 16384, false), false, 0, ""},
+        {"initial state", joydev_event_input(kJoydevButton | kJoydevInit, 2, 1, false), false, 0,
+         ""},
+        {"initial axis", joydev_event_input(kJoydevAxis | kJoydevInit, 0, -32767, false), false,
+         0, ""},
+        {"unknown type", joydev_event_input(0x04, 0, 1, false), false, 0, ""},
     };
     check_inputs(cases, std::size(cases));
+    EXPECT_EQ(joydev_event_input(kJoydevButton, 12, 1, false).input_1x, "button_12");
+    EXPECT_EQ(joydev_event_input(kJoydevAxis, 6, -32767, false).input_1x, "abs_6-");
+    EXPECT_EQ(joydev_event_input(kJoydevAxis, 7, 32767, false).input_1x, "abs_7+");
+}
+
+TEST(JoystickCapture, BindingsInTheGrammarOfTheSeries) {
+    JoystickSlot slot;
+    slot.unique_id = 0x42190AF389429475ull;
+    slot.id_hi = 0x0003046dc21e2020ull;
+    slot.id_lo = 0x0008000b00000001ull;
+    const JoystickInput button = joydev_event_input(kJoydevButton, 3, 1, false);
+    const JoystickInput axis = joydev_event_input(kJoydevAxis, 1, -30000, false);
+    EXPECT_EQ(joystick_capture_binding(EmulatorSeries::v1x, slot, button),
+              "joystick 0x0003046dc21e20200008000b00000001 button_3");
+    EXPECT_EQ(joystick_capture_binding(EmulatorSeries::v1x, slot, axis),
+              "joystick 0x0003046dc21e20200008000b00000001 abs_1-");
+    EXPECT_EQ(joystick_capture_binding(EmulatorSeries::v09x, slot, axis),
+              "joystick 42190af389429475 0000c001");
+    EXPECT_EQ(joystick_capture_binding(EmulatorSeries::none, slot, button),
+              "joystick 42190af389429475 00000003");
 }
 
 TEST(BindingDecoders, FieldsOfABinding) {

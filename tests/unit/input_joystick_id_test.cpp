@@ -6,9 +6,6 @@
 
 namespace {
 
-const char kPlainGuid[] = "030000005e0400008e02000010010000";
-const char kXInputGuid[] = "00000000000000000000000000000000";
-
 struct Slots {
     JoystickSlot slot[kJoystickSlots];
     ~Slots() {
@@ -17,24 +14,38 @@ struct Slots {
     }
 };
 
-JoystickInfo plain_device(int axes, int hats, int buttons) {
-    JoystickInfo info;
-    info.guid = kPlainGuid;
-    info.axes = axes;
-    info.hats = hats;
-    info.buttons = buttons;
-    return info;
+// A pad as joydev, evdev and sysfs describe it.
+JoystickDescription pad(int axes, int buttons, int evdev_axes, int hat_axes) {
+    JoystickDescription d;
+    d.node = "/dev/input/js0";
+    d.name = "Pad";
+    d.axes = axes;
+    d.buttons = buttons;
+    d.evdev_axes = evdev_axes;
+    d.evdev_hat_axes = hat_axes;
+    return d;
 }
 
-JoystickInfo xinput_device(int type, int subtype) {
-    JoystickInfo info;
-    info.guid = kXInputGuid;
-    info.xinput_type = type;
-    info.xinput_subtype = subtype;
-    info.axes = 6;
-    info.buttons = 15;
-    info.hats = 1;
-    return info;
+JoystickDescription usb_pad(uint16_t vendor, uint16_t product, uint16_t version, int axes,
+                            int buttons) {
+    JoystickDescription d = pad(axes, buttons, axes, 0);
+    d.has_input_id = true;
+    d.bustype = 3;
+    d.vendor = vendor;
+    d.product = product;
+    d.version = version;
+    return d;
+}
+
+JoystickDescription xinput_pad(int type, int subtype) {
+    JoystickDescription d = pad(6, 15, 6, 0);
+    d.xinput_type = type;
+    d.xinput_subtype = subtype;
+    return d;
+}
+
+std::string id_1x(const JoystickSlot& slot) {
+    return new_style_id_text(slot.id_hi, slot.id_lo);
 }
 
 TEST(JoystickOldStyleId, FoldsTheMd5OfTheCounts) {
@@ -75,112 +86,95 @@ TEST(JoystickXInputId, TypeAndSubtypeInRangeElseFallback) {
         EXPECT_EQ(xinput_unique_id(c.type, c.subtype), c.id) << c.type << "/" << c.subtype;
 }
 
-TEST(JoystickXInputId, OnlyTheAllZeroGuidIsXInput) {
-    EXPECT_TRUE(is_xinput_guid(kXInputGuid));
-    EXPECT_FALSE(is_xinput_guid(kPlainGuid));
-    EXPECT_FALSE(is_xinput_guid("0000000000000000000000000000000"));
-    EXPECT_FALSE(is_xinput_guid(""));
-    EXPECT_FALSE(is_xinput_guid(nullptr));
+TEST(JoystickIds, BothVersionsFromTheDescription) {
+    struct Case {
+        const char* what;
+        JoystickDescription device;
+        uint64_t old_id;
+        const char* new_id;
+    };
+    const Case cases[] = {
+        // The emulator's documentation example: USB 046d:c21e, version 2020, 8 axes, 11 buttons.
+        {"hats among the evdev axes", usb_pad(0x046d, 0xc21e, 0x2020, 8, 11),
+         CalcOldStyleID(8, 0, 0, 11), "0x0003046dc21e20200008000b00000000"},
+        {"6 stick axes and a hat", pad(8, 11, 8, 2), CalcOldStyleID(6, 0, 1, 11),
+         "0x00000000000000000008000b00000000"},
+        {"no evdev node: joydev counts", pad(8, 11, -1, 0), CalcOldStyleID(8, 0, 0, 11),
+         "0x00000000000000000008000b00000000"},
+        {"no axes, no buttons", pad(0, 0, 0, 0), 0x1AE103C718663533ull, "0x0"},
+        {"2 axes, 10 buttons", pad(2, 10, 2, 0), 0x42190AF389429475ull,
+         "0x00000000000000000002000a00000000"},
+        {"XInput", xinput_pad(1, 1), 0x01010000ull, "0x00000000000000000006000f00000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Slots s;
+        identify_joysticks(&c.device, 1, s.slot);
+        EXPECT_EQ(s.slot[0].unique_id, c.old_id);
+        EXPECT_EQ(id_1x(s.slot[0]), c.new_id);
+        EXPECT_STREQ(s.slot[0].name, "Pad");
+        EXPECT_EQ(s.slot[0].is_xinput, c.device.xinput_type >= 0 ? 1 : 0);
+    }
 }
 
-TEST(JoystickIdentify, TwoXInputPadsCountUpTheLaterOne) {
+TEST(JoystickIds, EqualIdsMoveTheLaterDeviceUp) {
+    const JoystickDescription same = usb_pad(0x045e, 0x028e, 0x0114, 8, 11);
+    const JoystickDescription other = usb_pad(0x046d, 0xc21e, 0x2020, 6, 10);
+    const JoystickDescription devices[] = {same, other, same, same};
     Slots s;
-    identify_joystick(0, xinput_device(1, 1), s.slot);
-    identify_joystick(1, xinput_device(1, 1), s.slot);
-    EXPECT_EQ(s.slot[0].unique_id, 0x01010000ull);
-    EXPECT_EQ(s.slot[1].unique_id, 0x01010001ull);
-    EXPECT_EQ(s.slot[0].is_xinput, 1);
-    EXPECT_EQ(s.slot[1].is_xinput, 1);
+    identify_joysticks(devices, 4, s.slot);
+    const uint64_t x = CalcOldStyleID(8, 0, 0, 11);
+    EXPECT_EQ(s.slot[0].unique_id, x);
+    EXPECT_EQ(s.slot[1].unique_id, CalcOldStyleID(6, 0, 0, 10));
+    EXPECT_EQ(s.slot[2].unique_id, x + 1);
+    EXPECT_EQ(s.slot[3].unique_id, x + 2); // past both earlier ones
+    EXPECT_EQ(id_1x(s.slot[0]), "0x0003045e028e01140008000b00000000");
+    EXPECT_EQ(id_1x(s.slot[2]), "0x0003045e028e01140008000b00000001");
+    EXPECT_EQ(id_1x(s.slot[3]), "0x0003045e028e01140008000b00000002");
+    EXPECT_EQ(id_1x(s.slot[1]), "0x0003046dc21e20200006000a00000000");
+    for (int i = 4; i < kJoystickSlots; i++)
+        EXPECT_EQ(s.slot[i].name, nullptr);
+
+    // XInput pads and the fallback id count up the same way; the addition wraps.
+    const JoystickDescription pads[] = {xinput_pad(1, 1), xinput_pad(1, 1), xinput_pad(1, 0x14),
+                                        xinput_pad(2, 1)};
+    Slots x_slots;
+    identify_joysticks(pads, 4, x_slots.slot);
+    EXPECT_EQ(x_slots.slot[0].unique_id, 0x01010000ull);
+    EXPECT_EQ(x_slots.slot[1].unique_id, 0x01010001ull);
+    EXPECT_EQ(x_slots.slot[2].unique_id, 0x10000ull);
+    EXPECT_EQ(x_slots.slot[3].unique_id, 0x10001ull);
 }
 
-TEST(JoystickIdentify, XInputIdsClimbPastEveryEarlierOne) {
-    // The third pad collides with X, then with X+1 which the second already took.
+TEST(JoystickIds, AnIdTheEarlierDeviceMovedToIsPassedToo) {
+    // The third device's id is taken by the first, and the id above by the second, which
+    // moved there: the third climbs past both.
+    JoystickDescription a = xinput_pad(1, 1);
+    const JoystickDescription devices[] = {a, a, a};
     Slots s;
-    for (int i = 0; i < 3; i++)
-        identify_joystick(i, xinput_device(1, 1), s.slot);
-    EXPECT_EQ(s.slot[0].unique_id, 0x01010000ull);
-    EXPECT_EQ(s.slot[1].unique_id, 0x01010001ull);
+    identify_joysticks(devices, 3, s.slot);
     EXPECT_EQ(s.slot[2].unique_id, 0x01010002ull);
 }
 
-TEST(JoystickIdentify, SdlWithoutCapabilitiesGivesTheFallbackId) {
-    Slots s;
-    identify_joystick(0, xinput_device(-1, -1), s.slot);
-    identify_joystick(1, xinput_device(-1, -1), s.slot);
-    EXPECT_EQ(s.slot[0].unique_id, 0x10000ull);
-    EXPECT_EQ(s.slot[1].unique_id, 0x10001ull);
-}
-
-TEST(JoystickIdentify, IdenticalPlainDevicesMoveTheEarlierSlotsUp) {
-    const uint64_t x = CalcOldStyleID(2, 0, 1, 12);
-    Slots s;
-    identify_joystick(0, plain_device(2, 1, 12), s.slot);
-    identify_joystick(1, plain_device(2, 1, 12), s.slot);
-    EXPECT_EQ(s.slot[0].unique_id, x + 1);
-    EXPECT_EQ(s.slot[1].unique_id, x);
-    identify_joystick(2, plain_device(2, 1, 12), s.slot);
-    EXPECT_EQ(s.slot[0].unique_id, x + 2);
-    EXPECT_EQ(s.slot[1].unique_id, x + 1);
-    EXPECT_EQ(s.slot[2].unique_id, x);
-    EXPECT_EQ(s.slot[2].is_xinput, 0);
-}
-
-TEST(JoystickIdentify, DifferentDevicesKeepTheirIds) {
-    Slots s;
-    identify_joystick(0, plain_device(2, 0, 10), s.slot);
-    identify_joystick(1, plain_device(0, 0, 0), s.slot);
-    EXPECT_EQ(s.slot[0].unique_id, 0x42190AF389429475ull);
-    EXPECT_EQ(s.slot[1].unique_id, 0x1AE103C718663533ull);
-}
-
-TEST(JoystickDuplicates, TheAdditionWrapsAround) {
-    Slots s;
-    s.slot[0].unique_id = 0xFFFFFFFFFFFFFFFFull;
-    s.slot[1].unique_id = 0xFFFFFFFFFFFFFFFFull;
-    CheckDuplicates(1, s.slot);
-    EXPECT_EQ(s.slot[0].unique_id, 0u);
-    EXPECT_EQ(s.slot[1].unique_id, 0xFFFFFFFFFFFFFFFFull);
-
-    // The XInput rule moves the later slot, which wraps to 0 just the same.
-    s.slot[0].unique_id = 0xFFFFFFFFFFFFFFFFull;
-    s.slot[1].unique_id = 0xFFFFFFFFFFFFFFFFull;
-    CheckDuplicatesXInput(1, s.slot);
-    EXPECT_EQ(s.slot[0].unique_id, 0xFFFFFFFFFFFFFFFFull);
-    EXPECT_EQ(s.slot[1].unique_id, 0u);
-}
-
-TEST(JoystickDuplicates, AnXInputPadClimbsPastAnEarlierPlainDeviceWithItsId) {
-    // The XInput rule runs first and moves the pad, so the earlier device keeps its id.
-    Slots s;
-    s.slot[0].unique_id = 0x01010000ull;
-    identify_joystick(1, xinput_device(1, 1), s.slot);
-    EXPECT_EQ(s.slot[1].unique_id, 0x01010001ull);
-    EXPECT_EQ(s.slot[0].unique_id, 0x01010000ull);
-}
-
-TEST(JoystickSlots, EmptySlotsAndEventLookup) {
+TEST(JoystickSlots, IdentifyingAgainAndClearing) {
     Slots s;
     for (const JoystickSlot& slot : s.slot) {
         EXPECT_EQ(slot.unique_id, 1u);
-        EXPECT_EQ(slot.joystick_id, 0);
+        EXPECT_EQ(slot.fd, -1);
         EXPECT_EQ(slot.name, nullptr);
     }
-    s.slot[0].joystick_id = 7;
-    s.slot[1].joystick_id = 9;
-    s.slot[2].joystick_id = 9;
-    EXPECT_EQ(GetControllerIndex(7, s.slot), 0);
-    EXPECT_EQ(GetControllerIndex(9, s.slot), 1);
-    EXPECT_EQ(GetControllerIndex(0, s.slot), 3);
-    EXPECT_EQ(GetControllerIndex(42, s.slot), -1);
-
-    s.slot[1].name = g_strdup("Pad");
-    s.slot[1].unique_id = 77;
-    s.slot[1].is_xinput = 1;
-    clear_joystick_slot(&s.slot[1]);
-    EXPECT_EQ(s.slot[1].name, nullptr);
-    EXPECT_EQ(s.slot[1].unique_id, 1u);
-    EXPECT_EQ(s.slot[1].joystick_id, 0);
-    EXPECT_EQ(s.slot[1].is_xinput, 0);
+    JoystickDescription d = pad(2, 4, 2, 0);
+    identify_joysticks(&d, 1, s.slot);
+    d.name = "Another";
+    identify_joysticks(&d, 1, s.slot); // the old name is freed
+    EXPECT_STREQ(s.slot[0].name, "Another");
+    s.slot[0].fd = 5;
+    clear_joystick_slot(&s.slot[0]);
+    EXPECT_EQ(s.slot[0].name, nullptr);
+    EXPECT_EQ(s.slot[0].unique_id, 1u);
+    EXPECT_EQ(s.slot[0].id_hi, 0u);
+    EXPECT_EQ(s.slot[0].id_lo, 0u);
+    EXPECT_EQ(s.slot[0].fd, -1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "prefs/prefs_keys.h"
+#include "settings/option_origin.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -163,7 +164,15 @@ TEST(PrefsEmuOptions, MergingOverridesValuesAndMarksEveryKeyChanged) {
                              "-netplay.password=a\\nb\n"
                              "unknown.name=x\n"
                              "-broken=\xff\n");
-    merge_emu_options(prefs.get(), t.values, t.changed);
+    GHashTable* origins = new_option_origins();
+    note_option_origin(origins, "-sound.volume", OptionOrigin::changed_now);
+    merge_emu_options(prefs.get(), t.values, t.changed, origins);
+    // The view of the next command line tells these apart from the options changed now.
+    EXPECT_EQ(option_origin(origins, "-video.fs"), OptionOrigin::restored);
+    EXPECT_EQ(option_origin(origins, "-netplay.password"), OptionOrigin::restored);
+    EXPECT_EQ(option_origin(origins, "-sound.volume"), OptionOrigin::changed_now);
+    EXPECT_EQ(option_origin(origins, "-broken"), OptionOrigin::unknown);
+    g_hash_table_destroy(origins);
     EXPECT_STREQ(t.value("video.fs"), "1");
     EXPECT_STREQ(t.value("sound.volume"), "100"); // not in the file: untouched
     EXPECT_STREQ(t.value("netplay.password"), "a\nb");

@@ -1,0 +1,138 @@
+// The window while a slow folder is walked: 20,000 files in 1,000 folders, each folder made to
+// take 2 ms more to enter (a slow network or FUSE file system), scanned recursively by the real
+// front-end. A 5 ms ticker on the main loop measures how late each turn of the loop comes, from
+// the choice of the folder until the list is filled; the longest delay must stay under 100 ms.
+// Run under a display: xvfb-run -a build/bench/walk_bench
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench_common.h"
+#include "library/library.h"
+#include "platform/folder_walk_seam.h"
+#include "shell/gui_state.h"
+#include "shell/startup.h"
+
+using bench::now;
+using bench::run_until_idle;
+
+namespace {
+
+constexpr int kFolders = 1000;
+constexpr int kFilesPerFolder = 20;
+constexpr gulong kFolderDelayUs = 2000;
+constexpr guint kTickMs = 5;
+constexpr double kTargetMs = 100;
+
+void slow_folder(const std::string&) {
+    g_usleep(kFolderDelayUs);
+}
+
+bool make_tree(const std::string& root) {
+    for (int f = 0; f < kFolders; ++f) {
+        std::string folder =
+            root + "/Set " + std::to_string(f % 10) + "/Folder " + std::to_string(f);
+        if (g_mkdir_with_parents(folder.c_str(), 0755) != 0)
+            return false;
+        for (int i = 0; i < kFilesPerFolder; ++i) {
+            std::string path = folder + "/Game " + std::to_string(f * kFilesPerFolder + i) + ".nes";
+            int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+            if (fd < 0)
+                return false;
+            close(fd);
+        }
+    }
+    return true;
+}
+
+struct Ticks {
+    double last = 0;
+    double worst = 0; // the longest wait beyond the tick's own interval
+    int count = 0;
+};
+
+gboolean tick(gpointer data) {
+    Ticks* ticks = static_cast<Ticks*>(data);
+    double t = now();
+    ticks->worst = std::max(ticks->worst, (t - ticks->last) * 1000 - kTickMs);
+    ticks->last = t;
+    ++ticks->count;
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    g_autofree gchar* work = g_dir_make_tmp("rovena-walk-XXXXXX", nullptr);
+    std::string root = work;
+    std::string tree = root + "/library";
+    std::string emu = root + "/emu";
+    g_mkdir_with_parents(emu.c_str(), 0700);
+    g_mkdir_with_parents((root + "/config").c_str(), 0700);
+    if (symlink(STANDIN_DIR "/mednafen", (emu + "/mednafen").c_str()) != 0)
+        return 2;
+    const char* path = g_getenv("PATH");
+    g_setenv("PATH", (emu + ":" + (path ? path : "")).c_str(), TRUE);
+    g_setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), TRUE);
+    g_setenv("XDG_DATA_HOME", (root + "/config").c_str(), TRUE);
+    if (chdir(root.c_str()) != 0 || !make_tree(tree))
+        return 2;
+
+    GuiState gui;
+    if (start_up(&gui, &argc, &argv, embedded_documents()) != 0)
+        return 2;
+    present_main_window(&gui);
+    run_until_idle();
+    gtk_menu_item_activate(
+        GTK_MENU_ITEM(gtk_builder_get_object(gui.main_builder, "recursivemenu")));
+    run_until_idle();
+
+    folder_entered_hook = slow_folder;
+    Ticks ticks;
+    ticks.last = now();
+    guint source = g_timeout_add(kTickMs, tick, &ticks);
+    double start = now();
+    add_combo(GTK_COMBO_BOX(gui.folder_combo), tree.c_str());
+    double handler_ms = (now() - start) * 1000;
+    ticks.worst = std::max(ticks.worst, handler_ms);
+    std::string counted;
+    while (folder_walk_running(&gui)) {
+        gtk_main_iteration_do(TRUE);
+        if (counted.empty()) {
+            const char* text = nullptr;
+            GtkStatusbar* bar = GTK_STATUSBAR(gui.game_statusbar);
+            GtkWidget* label = gtk_statusbar_get_message_area(bar);
+            GList* children = gtk_container_get_children(GTK_CONTAINER(label));
+            if (children != nullptr && GTK_IS_LABEL(children->data))
+                text = gtk_label_get_text(GTK_LABEL(children->data));
+            g_list_free(children);
+            if (text != nullptr && now() - start > 1.0)
+                counted = text;
+        }
+    }
+    run_until_idle();
+    double total = now() - start;
+    g_source_remove(source);
+    folder_entered_hook = nullptr;
+
+    int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui.game_store), nullptr);
+    bool ok = ticks.worst < kTargetMs && rows == kFolders * kFilesPerFolder;
+    printf("slow walk: %d files in %d folders, +%.1f ms per folder: listed %d rows in %.2f s\n",
+           kFolders * kFilesPerFolder, kFolders, kFolderDelayUs / 1000.0, rows, total);
+    printf("status bar after 1 s: \"%s\"\n", counted.c_str());
+    printf("main loop: %d turns of a %u ms ticker; longest delay %.1f ms (choosing the folder: "
+           "%.1f ms)  (target < %.0f)\n",
+           ticks.count, kTickMs, ticks.worst, handler_ms, kTargetMs);
+    printf("%s\n", ok ? "target met" : "TARGET MISSED");
+
+    gtk_widget_destroy(gui.main_window);
+    release_state(&gui);
+    std::string cleanup = "rm -rf '" + root + "'";
+    if (system(cleanup.c_str()) != 0)
+        fprintf(stderr, "could not remove %s\n", root.c_str());
+    return ok ? 0 : 1;
+}

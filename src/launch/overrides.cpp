@@ -1,0 +1,111 @@
+#include "launch/overrides.h"
+
+#include <glib.h>
+
+#include <cstring>
+#include <utility>
+
+#include "platform/bounded_file.h"
+
+namespace {
+
+// The emulator's modules: the prefixes of their settings and the names of their override files.
+const char* const kModules[] = {"apple2", "cdplay", "demo",       "gb",  "gba",      "gg",   "lynx",
+                                "md",     "nes",    "ngp",        "pce", "pce_fast", "pcfx", "psx",
+                                "sms",    "snes",   "snes_faust", "ss",  "vb",       "wswan"};
+
+std::string join(const std::string& folder, const std::string& name) {
+    g_autofree gchar* path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
+    return path;
+}
+
+} // namespace
+
+std::string emulator_folder_setting(const std::string& home, const char* value,
+                                    const char* fallback) {
+    const char* folder = value != nullptr && value[0] != '\0' ? value : fallback;
+    if (g_path_is_absolute(folder))
+        return folder;
+    return join(home, folder);
+}
+
+std::string option_module(const std::string& full_name) {
+    size_t start = !full_name.empty() && full_name[0] == '-' ? 1 : 0;
+    size_t dot = full_name.find('.', start);
+    if (dot == std::string::npos)
+        return "";
+    std::string prefix = full_name.substr(start, dot - start);
+    for (const char* module : kModules)
+        if (prefix == module)
+            return prefix;
+    return "";
+}
+
+std::string game_file_base(const std::string& game_path) {
+    size_t slash = game_path.rfind(G_DIR_SEPARATOR);
+    std::string name = slash == std::string::npos ? game_path : game_path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    // A name that is all extension (".nes") keeps it: there is no base without it.
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name;
+}
+
+std::vector<std::string> override_files(const OverrideContext& context,
+                                        const std::string& full_name) {
+    std::string module = option_module(full_name);
+    if (module.empty())
+        module = context.system_module;
+    if (module.empty() || context.home.empty())
+        return {};
+    std::vector<std::string> files{join(context.home, module + ".cfg")};
+    std::string base = game_file_base(context.game_path);
+    if (!base.empty() && !context.pgconfig.empty())
+        files.push_back(join(context.pgconfig, base + "." + module + ".cfg"));
+    return files;
+}
+
+std::set<std::string> override_setting_names(const char* text, size_t length) {
+    std::set<std::string> names;
+    const char* end = text + length;
+    for (const char* line = text; line < end;) {
+        const char* eol = static_cast<const char*>(memchr(line, '\n', size_t(end - line)));
+        if (eol == nullptr)
+            eol = end;
+        const char* name_end = line;
+        while (name_end < eol && *name_end != ' ' && *name_end != '\t' && *name_end != '\r')
+            ++name_end;
+        if (name_end > line && line[0] != ';')
+            names.emplace(line, size_t(name_end - line));
+        line = eol + 1;
+    }
+    return names;
+}
+
+const std::set<std::string>& OverrideFiles::names_in(const std::string& path) {
+    auto found = read_.find(path);
+    if (found != read_.end())
+        return found->second;
+    gsize length = 0;
+    bool truncated = false;
+    g_autofree gchar* text = read_file_head(path.c_str(), kOverrideReadLimit, &length, &truncated);
+    std::set<std::string> names;
+    if (text != nullptr) {
+        // Of a cut file the last line may be cut too: only whole lines count.
+        if (truncated) {
+            const char* last = g_strrstr_len(text, gssize(length), "\n");
+            length = last != nullptr ? gsize(last - text) : 0;
+        }
+        names = override_setting_names(text, length);
+    }
+    return read_.emplace(path, std::move(names)).first->second;
+}
+
+std::string OverrideFiles::overriding_file(const std::string& full_name) {
+    const char* key = full_name.c_str() + (!full_name.empty() && full_name[0] == '-' ? 1 : 0);
+    std::string winner;
+    for (const std::string& file : override_files(context_, full_name))
+        if (names_in(file).count(key) != 0)
+            winner = file;
+    return winner;
+}

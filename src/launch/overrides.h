@@ -1,0 +1,57 @@
+// The emulator's override files: at game load it reads "<home>/<module>.cfg" and
+// "<pgconfig folder>/<game file base>.<module>.cfg", and for that session their settings win over
+// the command line. These functions tell which of the options a launch passes such a file sets.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// Where the override files of one launch are.
+struct OverrideContext {
+    std::string home;          // the emulator's home
+    std::string pgconfig;      // the per-game folder (filesys.path_pgconfig resolved)
+    std::string system_module; // module of the selected system ("nes"), "" when none
+    std::string game_path;     // the game as passed, in the file system's encoding
+};
+
+// A folder setting of the emulator ("filesys.path_firmware") as a path: its value when it is
+// absolute, else that value below the home; `fallback` when the value is empty.
+std::string emulator_folder_setting(const std::string& home, const char* value,
+                                    const char* fallback);
+
+// The emulator module a full option name ("-nes.special") belongs to, or "" for a setting of
+// no module ("-video.fs", "-sound.volume").
+std::string option_module(const std::string& full_name);
+
+// The game's file name without folder and without its last extension, as the emulator names
+// per-game files ("Game (E).nes" -> "Game (E)").
+std::string game_file_base(const std::string& game_path);
+
+// The override files that apply to an option, in the order the emulator reads them (a later
+// one wins): the module file, then the per-game file. The module is the option's own, or the
+// selected system's for an option of no module; none at all when neither is known.
+std::vector<std::string> override_files(const OverrideContext& context,
+                                        const std::string& full_name);
+
+// Setting names (without "-") of an override file's text: every line "<name> <value>" or a bare
+// "<name>", comment lines (";") and empty lines skipped. Bytes that are not UTF-8 are no harm.
+std::set<std::string> override_setting_names(const char* text, size_t length);
+
+// The files that override options, read once each. Unreadable files, folders, FIFOs and other
+// non-regular files count as absent; only the first kOverrideReadLimit bytes of a file are read.
+class OverrideFiles {
+  public:
+    explicit OverrideFiles(OverrideContext context) : context_(std::move(context)) {}
+    // The file whose value the emulator will use instead of the one passed, or "" for none.
+    std::string overriding_file(const std::string& full_name);
+
+  private:
+    const std::set<std::string>& names_in(const std::string& path);
+    OverrideContext context_;
+    std::map<std::string, std::set<std::string>> read_;
+};
+
+// An override file is a handful of lines; nobody's is a megabyte.
+constexpr size_t kOverrideReadLimit = 1024 * 1024;

@@ -1,0 +1,27 @@
+// A read-only view of the next command line, before anything is started.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+struct GuiState;
+
+// One line of the view: an argument exactly as the launch passes it (secrets masked), and a
+// note shown beside it, apart from the argument ("" for none).
+struct PreviewLine {
+    std::string argument;
+    std::string note;
+};
+
+// The lines for the next launch of the selected game; empty when no game is selected.
+std::vector<PreviewLine> command_preview(GuiState* gui);
+
+// The view's window while it is open, or nullptr.
+GtkWidget* command_preview_window(GuiState* gui);
+
+extern "C" {
+// "Показать командную строку…": opens the view for the selected game.
+G_MODULE_EXPORT void show_command_line(GtkMenuItem* item, GuiState* gui);
+}

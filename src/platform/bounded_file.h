@@ -1,0 +1,16 @@
+// Reading small files the user may have put anywhere, without ever blocking on them.
+#pragma once
+
+#include <glib.h>
+
+// What a path names once links are followed.
+enum class PathKind { missing, file, folder, other };
+
+// The kind of `path` (stat, following links): a dangling link is `missing`, a FIFO, device or
+// socket `other`. Never opens the path.
+PathKind path_kind(const char* path);
+
+// The first `limit` bytes of the regular file `path`, NUL-terminated, with their count in
+// *length. nullptr for anything that is not a readable regular file: a folder, a FIFO (opened
+// without blocking and left unread), a device. *truncated tells that the file holds more.
+gchar* read_file_head(const char* path, gsize limit, gsize* length, bool* truncated);

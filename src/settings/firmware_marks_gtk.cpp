@@ -1,0 +1,125 @@
+#include "settings/firmware_marks.h"
+
+#include <string>
+
+#include "launch/launch.h"
+#include "launch/overrides.h"
+#include "settings/firmware.h"
+#include "settings/option_names.h"
+#include "shell/gui_state.h"
+
+namespace {
+
+// The entries of the system pages that name firmware files, each with a chooser button.
+const char* const kFirmwareEntries[] = {"-gba.bios",      "-nes.ggrom",       "-pce.cdbios",
+                                        "-pce.gecdbios",  "-pce_fast.cdbios", "-pcfx.bios",
+                                        "-psx.bios_eu",   "-psx.bios_jp",     "-psx.bios_na",
+                                        "-ss.bios_na_eu", "-ss.bios_jp"};
+
+const char kMarkKey[] = "rovena-firmware-mark";
+const char kTooltipKey[] = "rovena-document-tooltip";
+
+const char* option_value(GuiState* gui, const char* key) {
+    return static_cast<const char*>(g_hash_table_lookup(gui->option_values, key));
+}
+
+void check_entry(GtkWidget* entry, GuiState* gui) {
+    GtkWidget* mark = firmware_mark(entry);
+    if (mark == nullptr)
+        return;
+    g_autofree gchar* home = emulator_home_path(gui);
+    FirmwareCheck check =
+        check_firmware(home != nullptr ? home : "", option_value(gui, "filesys.path_firmware"),
+                       gtk_entry_get_text(GTK_ENTRY(entry)));
+    std::string warning = firmware_warning(check);
+    if (warning.empty()) {
+        gtk_widget_hide(mark);
+        return;
+    }
+    gtk_widget_set_tooltip_text(mark, warning.c_str());
+    gtk_widget_show(mark);
+}
+
+void entry_text_changed(GtkEntry* entry, GuiState* gui) {
+    check_entry(GTK_WIDGET(entry), gui);
+}
+
+void collect_option_widgets(GtkWidget* widget, gpointer list) {
+    if (g_object_get_data(G_OBJECT(widget), "cname") != nullptr)
+        *static_cast<GSList**>(list) = g_slist_prepend(*static_cast<GSList**>(list), widget);
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), collect_option_widgets, list);
+}
+
+} // namespace
+
+GtkWidget* firmware_mark(GtkWidget* entry) {
+    return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(entry), kMarkKey));
+}
+
+void add_firmware_marks(GuiState* gui) {
+    for (const char* id : kFirmwareEntries) {
+        GObject* object = gtk_builder_get_object(gui->system_builder, id);
+        if (object == nullptr || !GTK_IS_ENTRY(object))
+            continue;
+        GtkWidget* entry = GTK_WIDGET(object);
+        GtkWidget* box = gtk_widget_get_parent(entry);
+        if (box == nullptr || !GTK_IS_BOX(box) || firmware_mark(entry) != nullptr)
+            continue;
+        GtkWidget* mark = gtk_image_new_from_stock(GTK_STOCK_DIALOG_WARNING, GTK_ICON_SIZE_MENU);
+        // Shown only while the file is missing: showing the page must not show it too.
+        gtk_widget_set_no_show_all(mark, TRUE);
+        gtk_box_pack_start(GTK_BOX(box), mark, FALSE, FALSE, 0);
+        g_object_set_data(object, kMarkKey, mark);
+        g_signal_connect(entry, "changed", G_CALLBACK(entry_text_changed), gui);
+        check_entry(entry, gui);
+    }
+}
+
+void check_firmware_marks(GuiState* gui) {
+    for (const char* id : kFirmwareEntries)
+        if (GObject* object = gtk_builder_get_object(gui->system_builder, id))
+            if (GTK_IS_ENTRY(object))
+                check_entry(GTK_WIDGET(object), gui);
+}
+
+void check_page_overrides(GuiState* gui, GtkWidget* page) {
+    if (page == nullptr)
+        return;
+    GSList* widgets = nullptr;
+    collect_option_widgets(page, &widgets);
+    // The shared pages edit the selected system's options too.
+    for (GSList* l = gui->option_widgets; l != nullptr; l = l->next)
+        if (g_slist_find(widgets, l->data) == nullptr)
+            widgets = g_slist_prepend(widgets, l->data);
+    OverrideFiles files(override_context(gui, gui->rom_path));
+    for (GSList* l = widgets; l != nullptr; l = l->next) {
+        GObject* widget = G_OBJECT(l->data);
+        if (g_object_get_data(widget, kTooltipKey) == nullptr) {
+            g_autofree gchar* own = gtk_widget_get_tooltip_text(GTK_WIDGET(widget));
+            g_object_set_data_full(widget, kTooltipKey, g_strdup(own != nullptr ? own : ""),
+                                   g_free);
+        }
+        const char* own = static_cast<const char*>(g_object_get_data(widget, kTooltipKey));
+        // Tooltips switched off in the preferences stay off.
+        gboolean tips_on = own[0] == '\0' || gtk_widget_get_has_tooltip(GTK_WIDGET(widget));
+        g_autofree gchar* name = full_option_name(
+            static_cast<const char*>(g_object_get_data(widget, "cname")), gui->system_id);
+        std::string file = name != nullptr ? files.overriding_file(name) : "";
+        if (file.empty()) {
+            gtk_widget_set_tooltip_text(GTK_WIDGET(widget), own[0] != '\0' ? own : nullptr);
+            if (own[0] != '\0')
+                gtk_widget_set_has_tooltip(GTK_WIDGET(widget), tips_on);
+            continue;
+        }
+        g_autofree gchar* shown = g_filename_display_name(file.c_str());
+        std::string text = own;
+        if (!text.empty())
+            text += "\n\n";
+        text += std::string("Эмулятор возьмёт значение из файла ") + shown +
+                ": этот файл заменяет настройку.";
+        gtk_widget_set_tooltip_text(GTK_WIDGET(widget), text.c_str());
+        gtk_widget_set_has_tooltip(GTK_WIDGET(widget), tips_on);
+    }
+    g_slist_free(widgets);
+}

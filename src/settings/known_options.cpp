@@ -1,0 +1,57 @@
+#include "settings/known_options.h"
+
+#include <cstring>
+
+#include "settings/option_names.h"
+
+namespace {
+
+const char kOldShader[] = ".pixshader";
+const char kNewShader[] = ".shader";
+
+bool known_key(GHashTable* known, const char* key) {
+    return known == nullptr || g_hash_table_contains(known, key);
+}
+
+} // namespace
+
+GHashTable* configuration_names(GHashTable* option_values) {
+    GHashTable* names = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, nullptr);
+    GHashTableIter iter;
+    gpointer key = nullptr;
+    g_hash_table_iter_init(&iter, option_values);
+    while (g_hash_table_iter_next(&iter, &key, nullptr))
+        g_hash_table_add(names, g_strdup(static_cast<const char*>(key)));
+    return names;
+}
+
+bool emulator_knows(GHashTable* known, const char* full_name) {
+    return full_name != nullptr && known_key(known, option_key(full_name));
+}
+
+gchar* emulator_option_name(GHashTable* known, const char* full_name) {
+    if (full_name == nullptr)
+        return nullptr;
+    const size_t length = strlen(full_name);
+    const size_t tail = sizeof kOldShader - 1;
+    // Only "-<module>.pixshader" itself: a module name must stand before the tail.
+    if (known == nullptr || length <= tail + 1 || full_name[0] != '-' ||
+        strcmp(full_name + length - tail, kOldShader) != 0 ||
+        known_key(known, option_key(full_name)))
+        return g_strdup(full_name);
+    g_autofree gchar* module = g_strndup(full_name, length - tail);
+    gchar* renamed = g_strconcat(module, kNewShader, nullptr);
+    if (known_key(known, option_key(renamed)))
+        return renamed;
+    g_free(renamed);
+    return g_strdup(full_name);
+}
+
+gchar* restorable_option_name(GHashTable* known, const char* full_name) {
+    gchar* name = emulator_option_name(known, full_name);
+    if (name != nullptr && !emulator_knows(known, name)) {
+        g_free(name);
+        return nullptr;
+    }
+    return name;
+}

@@ -1,0 +1,11 @@
+// Option values that differ between the emulator's version families, kept in one place.
+#pragma once
+
+#include "shell/emulator_series.h"
+
+// The values "-video.driver" offers, the file's default of that family first; null-terminated.
+// With no known version, the 0.9.x values, as always.
+const char* const* video_driver_values(EmulatorSeries series);
+
+// Whether "-video.glvsync" means anything with that video driver: the OpenGL drivers only.
+bool video_driver_takes_glvsync(EmulatorSeries series, const char* driver);

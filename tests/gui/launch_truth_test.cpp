@@ -1,0 +1,299 @@
+// What the front-end says before a launch: the next command line as the launch then passes it,
+// the override files that set passed options, firmware files that are missing; and the game
+// list's folder walk on its own thread.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "launch/launch.h"
+#include "launch/preview.h"
+#include "library/library.h"
+#include "platform/folder_walk_seam.h"
+#include "settings/firmware_marks.h"
+#include "settings_helpers.h"
+#include "shell/glib_ptr.h"
+
+namespace {
+
+using namespace settings_test;
+using Names = std::vector<std::string>;
+
+// The view's arguments, with the notes (the text under the "note" tag) taken out; the notes
+// apart, one per line.
+void read_preview(GtkWidget* window, Names* args, Names* notes) {
+    ASSERT_NE(window, nullptr);
+    GtkWidget* view = nullptr;
+    std::vector<GtkWidget*> pending{window};
+    while (!pending.empty() && view == nullptr) {
+        GtkWidget* w = pending.back();
+        pending.pop_back();
+        if (GTK_IS_TEXT_VIEW(w))
+            view = w;
+        else if (GTK_IS_CONTAINER(w)) {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+            for (GList* l = children; l != nullptr; l = l->next)
+                pending.push_back(GTK_WIDGET(l->data));
+            g_list_free(children);
+        }
+    }
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(view)));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextTag* note = gtk_text_tag_table_lookup(gtk_text_buffer_get_tag_table(buffer), "note");
+    std::string plain, current_note;
+    GtkTextIter iter;
+    for (gtk_text_buffer_get_start_iter(buffer, &iter); !gtk_text_iter_is_end(&iter);
+         gtk_text_iter_forward_char(&iter)) {
+        gunichar c = gtk_text_iter_get_char(&iter);
+        char utf8[8] = {};
+        g_unichar_to_utf8(c, utf8);
+        if (note != nullptr && gtk_text_iter_has_tag(&iter, note)) {
+            current_note += utf8;
+            continue;
+        }
+        if (c == '\n') {
+            args->push_back(plain);
+            notes->push_back(current_note);
+            plain.clear();
+            current_note.clear();
+        } else {
+            plain += utf8;
+        }
+    }
+}
+
+class Truth : public testing::Test {
+  protected:
+    void SetUp() override {
+        box_.prepare_emulator_files();
+        box_.write_file("games/Sel Game \xe9.nes", "");
+        app_ = std::make_unique<App>();
+        ASSERT_EQ(app_->status(), 0);
+        app_->show();
+        gtk_list_store_insert_with_values(gui()->game_store, nullptr, -1, 0, "Sel Game.nes", 1,
+                                          game().c_str(), -1);
+        GtkTreeIter iter;
+        gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui()->game_store), &iter);
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)),
+                                       &iter);
+    }
+    void TearDown() override {
+        if (app_ && gui()->executing)
+            run_until([this] { return gui()->executing == 0; }, 10000);
+        app_.reset();
+    }
+    GuiState* gui() { return app_->gui(); }
+    std::string game() { return box_.root() + "/games/Sel Game \xe9.nes"; }
+    std::string home() { return box_.emu_dir(); }
+
+    Sandbox box_;
+    std::unique_ptr<App> app_;
+};
+
+TEST_F(Truth, ThePreviewShowsExactlyWhatTheLaunchPassesWithOriginsAndOverrides) {
+    ASSERT_STREQ(gui()->emulator_home, home().c_str());
+    box_.write_file("emu/nes.cfg", ";a comment\nnes.videoip 1\n");
+    box_.write_file("emu/pgconfig/Sel Game \xe9.nes.cfg", "video.fs 0\n");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app_->main_widget("-video.fs")), TRUE);
+    gtk_entry_set_text(GTK_ENTRY(app_->main_widget("-netplay.password")), "s3cret");
+    ASSERT_TRUE(select_system(*app_, "-nes"));
+    ASSERT_TRUE(set_combo_text(app_->main_widget(".videoip"), "x"));
+    // The page shown again: the override is judged and said in the tooltip.
+    ASSERT_TRUE(select_system(*app_, "-nes"));
+    g_autofree gchar* tip = gtk_widget_get_tooltip_text(app_->main_widget(".videoip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_NE(std::string(tip).find(home() + "/nes.cfg"), std::string::npos) << tip;
+
+    int runs = box_.emulator_runs();
+    gtk_menu_item_activate(GTK_MENU_ITEM(app_->main_widget("commandlinemenu")));
+    Names shown, notes;
+    read_preview(command_preview_window(gui()), &shown, &notes);
+    EXPECT_EQ(box_.emulator_runs(), runs); // nothing started
+    ASSERT_GE(shown.size(), 4u);
+
+    play_exec(nullptr, gui());
+    ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }, 10000));
+    Names passed = box_.last_arguments();
+    ASSERT_EQ(shown.size(), passed.size() + 1);
+    EXPECT_EQ(shown[0], gui()->bin_path);
+    for (size_t i = 0; i < passed.size(); ++i) {
+        if (i > 0 && passed[i - 1] == "-netplay.password") {
+            EXPECT_EQ(passed[i], "s3cret");
+            EXPECT_EQ(shown[i + 1], "********");
+        } else {
+            // The view shows text: bytes of a name that are not UTF-8 are replaced there.
+            g_autofree gchar* text = g_utf8_make_valid(passed[i].c_str(), -1);
+            EXPECT_EQ(shown[i + 1], text) << i;
+        }
+    }
+    for (size_t i = 1; i + 1 < shown.size(); ++i) {
+        const std::string& name = shown[i];
+        if (name == "-video.fs") {
+            EXPECT_NE(notes[i].find("изменено в этом сеансе"), std::string::npos);
+            EXPECT_NE(notes[i].find("pgconfig/Sel Game"), std::string::npos) << notes[i];
+        } else if (name == "-nes.videoip") {
+            EXPECT_NE(notes[i].find(home() + "/nes.cfg"), std::string::npos) << notes[i];
+        } else if (name == "-netplay.password") {
+            EXPECT_EQ(notes[i].find("заменит"), std::string::npos);
+        }
+    }
+    std::string log = app_->frontend_log();
+    size_t nes_line =
+        log.find("Настройка -nes.videoip будет заменена значением из " + home() + "/nes.cfg.\n");
+    EXPECT_NE(nes_line, std::string::npos) << log;
+    EXPECT_LT(nes_line, log.find("Конец выполнения."));
+    EXPECT_NE(log.find("Настройка -video.fs будет заменена значением из " + home() +
+                       "/pgconfig/Sel Game"),
+              std::string::npos);
+    EXPECT_EQ(log.find("Настройка -netplay.password"), std::string::npos);
+
+    // After the run only the two options passed after every run are left, and say so.
+    gtk_menu_item_activate(GTK_MENU_ITEM(app_->main_widget("commandlinemenu")));
+    shown.clear();
+    notes.clear();
+    read_preview(command_preview_window(gui()), &shown, &notes);
+    ASSERT_EQ(shown.size(), 1u + 4 + 2 + 1);
+    EXPECT_NE(notes[1].find("после каждого успешного запуска"), std::string::npos) << notes[1];
+}
+
+TEST_F(Truth, NoSelectedGameMeansNothingToShow) {
+    replace_string(gui()->rom_path, nullptr);
+    EXPECT_TRUE(command_preview(gui()).empty());
+    int runs = box_.emulator_runs();
+    gtk_menu_item_activate(GTK_MENU_ITEM(app_->main_widget("commandlinemenu")));
+    EXPECT_NE(command_preview_window(gui()), nullptr);
+    EXPECT_EQ(box_.emulator_runs(), runs);
+}
+
+TEST_F(Truth, FirmwareWarningsFollowTheFiles) {
+    ASSERT_TRUE(select_system(*app_, "-psx"));
+    GtkWidget* eu = app_->system_widget("-psx.bios_eu");
+    GtkWidget* mark = firmware_mark(eu);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(gtk_widget_get_visible(mark)); // a fresh home has no firmware
+    g_autofree gchar* tip = gtk_widget_get_tooltip_text(mark);
+    EXPECT_NE(std::string(tip).find(home() + "/firmware/scph5502.bin"), std::string::npos) << tip;
+    EXPECT_TRUE(gtk_widget_get_visible(firmware_mark(app_->system_widget("-psx.bios_jp"))));
+
+    // A file picked in the chooser is judged at once.
+    box_.write_file("bios/eu.bin", "bios");
+    DialogAnswerer user;
+    user.choose(box_.root() + "/bios/eu.bin");
+    gtk_button_clicked(GTK_BUTTON(app_->system_widget("button10")));
+    EXPECT_TRUE(user.done());
+    EXPECT_FALSE(gtk_widget_get_visible(mark));
+
+    // A folder, a FIFO and a dangling link are not firmware.
+    g_mkdir_with_parents((box_.root() + "/bios/dir.bin").c_str(), 0700);
+    ASSERT_EQ(mkfifo((box_.root() + "/bios/fifo.bin").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("gone", (box_.root() + "/bios/link.bin").c_str()), 0);
+    for (const char* name : {"dir.bin", "fifo.bin", "link.bin"}) {
+        gtk_entry_set_text(GTK_ENTRY(eu), (box_.root() + "/bios/" + name).c_str());
+        EXPECT_TRUE(gtk_widget_get_visible(mark)) << name;
+    }
+
+    // Firmware that appears in the emulator's folder is found after the next run.
+    box_.write_file("emu/firmware/scph5500.bin", "bios");
+    play_exec(nullptr, gui());
+    ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }, 10000));
+    EXPECT_FALSE(gtk_widget_get_visible(firmware_mark(app_->system_widget("-psx.bios_jp"))));
+    EXPECT_TRUE(gtk_widget_get_visible(firmware_mark(app_->system_widget("-psx.bios_na"))));
+}
+
+// A slow file system: each folder entered takes a while.
+std::atomic<int> folders_entered{0};
+void slow_folder(const std::string&) {
+    folders_entered.fetch_add(1);
+    g_usleep(20 * 1000);
+}
+
+class SlowWalk : public testing::Test {
+  protected:
+    void SetUp() override {
+        box_.prepare_emulator_files();
+        for (int f = 0; f < kFolders; ++f)
+            for (int i = 0; i < 3; ++i)
+                box_.write_file("slow/d" + std::to_string(f) + "/g" + std::to_string(i) + ".nes",
+                                "");
+        box_.write_file("fast/only.nes", "");
+        folders_entered = 0;
+        folder_entered_hook = slow_folder;
+        app_ = std::make_unique<App>();
+        ASSERT_EQ(app_->status(), 0);
+        app_->show();
+        gtk_menu_item_activate(GTK_MENU_ITEM(app_->main_widget("recursivemenu")));
+    }
+    void TearDown() override {
+        app_.reset();
+        folder_entered_hook = nullptr;
+    }
+    GuiState* gui() { return app_->gui(); }
+    int rows() {
+        return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui()->game_store), nullptr);
+    }
+    static constexpr int kFolders = 40; // 0.8 s of walking
+
+    Sandbox box_;
+    std::unique_ptr<App> app_;
+};
+
+TEST_F(SlowWalk, TheStatusBarCountsWhileTheWindowAnswers) {
+    add_combo(GTK_COMBO_BOX(gui()->folder_combo), (box_.root() + "/slow").c_str());
+    EXPECT_TRUE(folder_walk_running(gui()));
+    const std::string counting = " Просмотрено файлов: ";
+    EXPECT_EQ(app_->status_text("sbname"), counting + "0");
+    // The count grows while the walk runs; the main loop keeps turning meanwhile.
+    ASSERT_TRUE(run_until([&] {
+        std::string text = app_->status_text("sbname");
+        return text.compare(0, counting.size(), counting) == 0 && text != counting + "0";
+    }));
+    EXPECT_TRUE(folder_walk_running(gui()));
+    ASSERT_TRUE(wait_for_walk(gui(), 10000));
+    EXPECT_EQ(rows(), kFolders * 3);
+    EXPECT_EQ(app_->status_text("sbnumber"), " Игр в списке: " + std::to_string(kFolders * 3));
+    EXPECT_EQ(app_->status_text("sbname"), " Выбранная игра: g0.nes");
+    EXPECT_EQ(folder_walk_threads(gui()), 0u);
+}
+
+TEST_F(SlowWalk, AnotherChoiceCancelsTheWalkAndOnlyTheLastOneShows) {
+    GtkComboBox* combo = GTK_COMBO_BOX(gui()->folder_combo);
+    add_combo(combo, (box_.root() + "/slow").c_str());
+    add_combo(combo, (box_.root() + "/fast").c_str());
+    // Many changes in a row: each cancels the one before.
+    for (int i = 0; i < 20; ++i) {
+        gtk_combo_box_set_active(combo, i % 2);
+        gtk_menu_item_activate(
+            GTK_MENU_ITEM(app_->main_widget(i % 2 ? "radiomenuall" : "radiomenucue")));
+    }
+    gtk_combo_box_set_active(combo, 0); // "fast"
+    ASSERT_TRUE(wait_for_walk(gui()));
+    ASSERT_TRUE(run_until([&] { return folder_walk_threads(gui()) == 0; }, 10000));
+    flush_events();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(app_->status_text("sbname"), " Выбранная игра: only.nes");
+    // Every cancelled walk stopped early rather than walking its whole tree.
+    EXPECT_LT(folders_entered.load(), 11 * (kFolders + 1));
+}
+
+TEST_F(SlowWalk, QuittingDuringAWalkEndsItsThreadFirst) {
+    add_combo(GTK_COMBO_BOX(gui()->folder_combo), (box_.root() + "/slow").c_str());
+    ASSERT_TRUE(run_until([&] { return folders_entered.load() >= 2; }));
+    EXPECT_EQ(app_->quit(), 0);
+    int entered = folders_entered.load();
+    EXPECT_LT(entered, kFolders + 1);
+    // Nothing runs on after the release.
+    for (int i = 0; i < 5; ++i)
+        flush_events();
+    EXPECT_EQ(folders_entered.load(), entered);
+}
+
+} // namespace
