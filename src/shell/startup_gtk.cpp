@@ -6,6 +6,7 @@
 #include "input/input_dialog.h"
 #include "launch/log.h"
 #include "library/library.h"
+#include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
