@@ -285,6 +285,11 @@ void present_main_window(GuiState* gui) {
     gtk_widget_grab_focus(gui->game_view);
 }
 
+int run_main_loop() {
+    gtk_main();
+    return 0;
+}
+
 void show_error(const char* text) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", text);
