@@ -9,8 +9,7 @@ int SDL_main(int argc, char* argv[]) {
     if (status != 0)
         return status;
     present_main_window(&gui);
-    gtk_main();
-    return 0;
+    return run_main_loop();
 }
 
 int main(int argc, char* argv[]) { return SDL_main(argc, argv); }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 PathKind path_kind(const char* path) {
     struct stat st;
@@ -17,18 +18,29 @@ PathKind path_kind(const char* path) {
     return PathKind::other;
 }
 
-gchar* read_file_head(const char* path, gsize limit, gsize* length, bool* truncated) {
+namespace {
+
+// O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. -1 for anything
+// but a regular file.
+int open_regular(const char* path, struct stat* st, bool follow_links) {
+    int fd =
+        open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+gchar* read_head(const char* path, bool follow_links, gsize limit, gsize* length, bool* truncated) {
     *length = 0;
     *truncated = false;
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    int fd = open_regular(path, &st, follow_links);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
     gsize want = gsize(st.st_size) < limit ? gsize(st.st_size) : limit;
     gchar* text = static_cast<gchar*>(g_malloc(want + 1));
     gsize got = 0;
@@ -46,5 +58,34 @@ gchar* read_file_head(const char* path, gsize limit, gsize* length, bool* trunca
     close(fd);
     text[got] = '\0';
     *length = got;
+    return text;
+}
+
+} // namespace
+
+gchar* read_file_head(const char* path, gsize limit, gsize* length, bool* truncated) {
+    return read_head(path, true, limit, length, truncated);
+}
+
+gchar* read_first_line(const char* path, gsize limit) {
+    gsize length = 0;
+    bool truncated = false;
+    gchar* text = read_head(path, false, limit, &length, &truncated);
+    if (text != nullptr)
+        if (char* newline = static_cast<char*>(memchr(text, '\n', length)))
+            newline[1] = '\0';
+    return text;
+}
+
+gchar* read_regular_file(const char* path, gsize limit, gsize* length) {
+    gsize got = 0;
+    bool truncated = false;
+    gchar* text = read_head(path, true, limit, &got, &truncated);
+    if (truncated) {
+        g_free(text);
+        return nullptr;
+    }
+    if (text != nullptr && length != nullptr)
+        *length = got;
     return text;
 }

@@ -14,3 +14,12 @@ PathKind path_kind(const char* path);
 // *length. nullptr for anything that is not a readable regular file: a folder, a FIFO (opened
 // without blocking and left unread), a device. *truncated tells that the file holds more.
 gchar* read_file_head(const char* path, gsize limit, gsize* length, bool* truncated);
+
+// The first line of the regular file `path` with its line feed, reading at most `limit` bytes:
+// a link is not followed, and a FIFO, device or folder is not read. nullptr when nothing could
+// be read.
+gchar* read_first_line(const char* path, gsize limit);
+
+// A whole regular file (links followed) of at most `limit` bytes, NUL-terminated; nullptr when
+// it is longer, not such a file or cannot be read. *length, when given, is its length.
+gchar* read_regular_file(const char* path, gsize limit, gsize* length);

@@ -39,16 +39,6 @@ bool ensure_emulator_home(const char* home, GError** error);
 // either is missing.
 bool modified_after(const char* a, const char* b);
 
-// Reads the first line of a regular file, at most `limit` bytes of it, without blocking: a
-// FIFO, a device, a folder or a link is not read. nullptr when nothing could be read.
-gchar* read_first_line(const char* path, gsize limit);
-
-// Reads a whole regular file (links followed) of at most `limit` bytes, without blocking on a
-// FIFO or device;
-// nullptr (and *length untouched) when it is not such a file or cannot be read. The text is
-// NUL-terminated; *length, when given, is its length.
-gchar* read_regular_file(const char* path, gsize limit, gsize* length);
-
 // Starts the emulator with `argv` (argv[0] is its path) without a shell: MEDNAFEN_HOME names
 // `home`, so it keeps its configuration there, and its standard output and error go into the
 // home's "stdout.txt". That file is truncated when it is a regular file and made anew when it

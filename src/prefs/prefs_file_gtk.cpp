@@ -11,6 +11,7 @@
 #include "platform/prefs_path.h"
 #include "prefs/prefs_keys.h"
 #include "settings/known_options.h"
+#include "settings/version_values.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -287,7 +288,21 @@ void drop_unknown_emu_options(GKeyFile* prefs, GuiState* gui) {
         if (*name == '\0')
             continue; // never merged anyway
         g_autofree gchar* kept = restorable_option_name(gui->emulator_options, name);
-        if (kept == nullptr) {
+        // A driver this platform or version does not have leaves the game silent or is refused;
+        // its combo could not show it either.
+        const char* const* offered = offered_values(name, gui->emulator_series);
+        g_autofree gchar* saved =
+            offered != nullptr ? g_key_file_get_string(prefs, kPrefsEmulatorGroup, name, nullptr)
+                               : nullptr;
+        if (offered != nullptr && !is_offered(offered, saved)) {
+            g_key_file_remove_key(prefs, kPrefsEmulatorGroup, name, nullptr);
+            g_autofree gchar* line =
+                g_strdup_printf("Сохранённое значение «%s» настройки %s пропущено: эта "
+                                "версия Mednafen или эта система его не поддерживает.\n",
+                                saved != nullptr ? saved : "", name);
+            g_autofree gchar* shown = g_utf8_make_valid(line, -1);
+            print_log(shown, kFrontendLog, gui);
+        } else if (kept == nullptr) {
             g_key_file_remove_key(prefs, kPrefsEmulatorGroup, name, nullptr);
             g_autofree gchar* shown = g_utf8_make_valid(name, -1);
             g_autofree gchar* line =

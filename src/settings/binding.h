@@ -27,6 +27,12 @@ void refill_system_widgets(GuiState* gui);
 void mark_unknown_option(GtkWidget* widget, bool unknown, GuiState* gui);
 bool is_unknown_option(GtkWidget* widget);
 
+// The notes an option widget's tooltip carries besides the document's own text.
+enum class TooltipNote { unknown_option, override_file };
+// Sets (or, with nullptr, removes) one note; the tooltip then reads the unknown-option note, the
+// widget's own text and the override note, in that order, those that are there.
+void set_tooltip_note(GtkWidget* widget, TooltipNote kind, const char* note, GuiState* gui);
+
 // Sensitivity as a rule of a dependent widget wants it. A marked widget stays insensitive and
 // gets that sensitivity when it is unmarked.
 void set_rule_sensitive(GtkWidget* widget, bool sensitive);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "settings/known_options.h"
@@ -34,6 +35,8 @@ gchar* widget_option_name(gpointer widget, GuiState* gui) {
 const char kUnknownMark[] = "rovena-unknown-option";
 const char kWantedSensitive[] = "rovena-wanted-sensitive";
 const char kOwnTooltip[] = "rovena-own-tooltip";
+// The notes a widget's tooltip can carry besides its own text, by kind.
+const char* const kNoteKeys[] = {"rovena-note-unknown", "rovena-note-override"};
 
 const char kUnknownTooltip[] = "Эта версия Mednafen не знает этой настройки: она отключена и "
                                "не передаётся эмулятору.";
@@ -63,23 +66,6 @@ void mark_one(GtkWidget* widget, bool unknown) {
         gtk_widget_set_sensitive(widget,
                                  g_object_get_data(G_OBJECT(widget), kWantedSensitive) != nullptr);
     }
-}
-
-void mark_tooltip(GtkWidget* widget, bool unknown, GuiState* gui) {
-    if (unknown) {
-        gchar* own = gtk_widget_get_tooltip_text(widget);
-        g_autofree gchar* tip =
-            own != nullptr ? g_strconcat(kUnknownTooltip, "\n\n", own, nullptr) : nullptr;
-        gtk_widget_set_tooltip_text(widget, tip != nullptr ? tip : kUnknownTooltip);
-        g_object_set_data_full(G_OBJECT(widget), kOwnTooltip, own, g_free);
-    } else {
-        gtk_widget_set_tooltip_text(
-            widget, static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kOwnTooltip)));
-        g_object_set_data(G_OBJECT(widget), kOwnTooltip, nullptr);
-    }
-    // Setting a text turns the tooltip on; the preferences' switch decides.
-    if (gtk_widget_get_tooltip_text(widget) != nullptr)
-        gtk_widget_set_has_tooltip(widget, tooltips_shown(gui));
 }
 
 // Judges a bound widget by the option it edits now.
@@ -250,13 +236,39 @@ void refill_system_widgets(GuiState* gui) {
 void mark_unknown_option(GtkWidget* widget, bool unknown, GuiState* gui) {
     if (unknown == is_marked(widget))
         return;
-    mark_tooltip(widget, unknown, gui);
+    set_tooltip_note(widget, TooltipNote::unknown_option, unknown ? kUnknownTooltip : nullptr, gui);
     mark_one(widget, unknown);
     // Its caption goes grey with it.
     GList* labels = gtk_widget_list_mnemonic_labels(widget);
     for (GList* l = labels; l != nullptr; l = l->next)
         mark_one(GTK_WIDGET(l->data), unknown);
     g_list_free(labels);
+}
+
+void set_tooltip_note(GtkWidget* widget, TooltipNote kind, const char* note, GuiState* gui) {
+    GObject* object = G_OBJECT(widget);
+    // The document's own text is kept once, before the first note changes the tooltip.
+    if (g_object_get_data(object, kOwnTooltip) == nullptr) {
+        gchar* own = gtk_widget_get_tooltip_text(widget);
+        g_object_set_data_full(object, kOwnTooltip, own != nullptr ? own : g_strdup(""), g_free);
+    }
+    g_object_set_data_full(object, kNoteKeys[int(kind)], note != nullptr ? g_strdup(note) : nullptr,
+                           g_free);
+    // Why the widget is off comes first, its own text next, then where the emulator looks.
+    std::string text;
+    for (const char* part : {static_cast<const char*>(g_object_get_data(object, kNoteKeys[0])),
+                             static_cast<const char*>(g_object_get_data(object, kOwnTooltip)),
+                             static_cast<const char*>(g_object_get_data(object, kNoteKeys[1]))}) {
+        if (part == nullptr || *part == '\0')
+            continue;
+        if (!text.empty())
+            text += "\n\n";
+        text += part;
+    }
+    gtk_widget_set_tooltip_text(widget, text.empty() ? nullptr : text.c_str());
+    // Setting a text turns the tooltip on; the preferences' switch decides.
+    if (!text.empty())
+        gtk_widget_set_has_tooltip(widget, tooltips_shown(gui));
 }
 
 bool is_unknown_option(GtkWidget* widget) {

@@ -4,6 +4,7 @@
 
 #include "launch/launch.h"
 #include "launch/overrides.h"
+#include "settings/binding.h"
 #include "settings/firmware.h"
 #include "settings/option_names.h"
 #include "shell/gui_state.h"
@@ -17,7 +18,6 @@ const char* const kFirmwareEntries[] = {"-gba.bios",      "-nes.ggrom",       "-
                                         "-ss.bios_na_eu", "-ss.bios_jp"};
 
 const char kMarkKey[] = "rovena-firmware-mark";
-const char kTooltipKey[] = "rovena-document-tooltip";
 
 const char* option_value(GuiState* gui, const char* key) {
     return static_cast<const char*>(g_hash_table_lookup(gui->option_values, key));
@@ -94,32 +94,18 @@ void check_page_overrides(GuiState* gui, GtkWidget* page) {
             widgets = g_slist_prepend(widgets, l->data);
     OverrideFiles files(override_context(gui, gui->rom_path));
     for (GSList* l = widgets; l != nullptr; l = l->next) {
-        GObject* widget = G_OBJECT(l->data);
-        if (g_object_get_data(widget, kTooltipKey) == nullptr) {
-            g_autofree gchar* own = gtk_widget_get_tooltip_text(GTK_WIDGET(widget));
-            g_object_set_data_full(widget, kTooltipKey, g_strdup(own != nullptr ? own : ""),
-                                   g_free);
-        }
-        const char* own = static_cast<const char*>(g_object_get_data(widget, kTooltipKey));
-        // Tooltips switched off in the preferences stay off.
-        gboolean tips_on = own[0] == '\0' || gtk_widget_get_has_tooltip(GTK_WIDGET(widget));
+        GtkWidget* widget = GTK_WIDGET(l->data);
         g_autofree gchar* name = full_option_name(
-            static_cast<const char*>(g_object_get_data(widget, "cname")), gui->system_id);
+            static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "cname")), gui->system_id);
         std::string file = name != nullptr ? files.overriding_file(name) : "";
         if (file.empty()) {
-            gtk_widget_set_tooltip_text(GTK_WIDGET(widget), own[0] != '\0' ? own : nullptr);
-            if (own[0] != '\0')
-                gtk_widget_set_has_tooltip(GTK_WIDGET(widget), tips_on);
+            set_tooltip_note(widget, TooltipNote::override_file, nullptr, gui);
             continue;
         }
         g_autofree gchar* shown = g_filename_display_name(file.c_str());
-        std::string text = own;
-        if (!text.empty())
-            text += "\n\n";
-        text += std::string("Эмулятор возьмёт значение из файла ") + shown +
-                ": этот файл заменяет настройку.";
-        gtk_widget_set_tooltip_text(GTK_WIDGET(widget), text.c_str());
-        gtk_widget_set_has_tooltip(GTK_WIDGET(widget), tips_on);
+        std::string text = std::string("Эмулятор возьмёт значение из файла ") + shown +
+                           ": этот файл заменяет настройку.";
+        set_tooltip_note(widget, TooltipNote::override_file, text.c_str(), gui);
     }
     g_slist_free(widgets);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/sound_drivers.h"
+
 namespace {
 
 // 1.x replaced "sdl" and "overlay" by "softfb" and "default" (OpenGL); 0.9.x refuses the new
@@ -28,4 +30,18 @@ const char* const* video_driver_values(EmulatorSeries series) {
 
 bool video_driver_takes_glvsync(EmulatorSeries series, const char* driver) {
     return listed(series == EmulatorSeries::v1x ? kGl1x : kGl09x, driver);
+}
+
+const char* const* offered_values(const char* full_name, EmulatorSeries series) {
+    if (full_name == nullptr)
+        return nullptr;
+    if (strcmp(full_name, "-sound.driver") == 0)
+        return sound_driver_values();
+    if (strcmp(full_name, "-video.driver") == 0)
+        return video_driver_values(series);
+    return nullptr;
+}
+
+bool is_offered(const char* const* values, const char* value) {
+    return listed(values, value);
 }

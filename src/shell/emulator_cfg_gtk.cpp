@@ -1,6 +1,7 @@
 #include "shell/emulator_cfg_gtk.h"
 
 #include "launch/log.h"
+#include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "shell/emulator_cfg.h"
 #include "shell/gui_state.h"

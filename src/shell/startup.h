@@ -26,6 +26,9 @@ void set_first_run_limit(int ms);
 // Shows the main window and gives the game list the keyboard focus.
 void present_main_window(GuiState* gui);
 
+// Runs the main loop until quit or delete ends it; returns the program's exit status.
+int run_main_loop();
+
 // Modal error dialog; its text is also written to standard output once it is closed.
 void show_error(const char* text);
 

@@ -6,6 +6,7 @@
 #include "input/input_dialog.h"
 #include "launch/log.h"
 #include "library/library.h"
+#include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
@@ -282,6 +283,11 @@ void set_first_run_limit(int ms) {
 void present_main_window(GuiState* gui) {
     gtk_widget_show(gui->main_window);
     gtk_widget_grab_focus(gui->game_view);
+}
+
+int run_main_loop() {
+    gtk_main();
+    return 0;
 }
 
 void show_error(const char* text) {

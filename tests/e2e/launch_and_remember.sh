@@ -34,15 +34,23 @@ main_window() { # pid
   done
   return 1
 }
+# Tries the command every tenth of a second; fails when it has not succeeded in time.
+wait_for() { # tenths command...
+  local tries=$1; shift
+  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
 (cd "$work" && XDG_CONFIG_HOME="$work/config" PATH="$work/emu:$PATH" "$rovena" > "$work/out.txt" 2>&1) &
 pid=$!
-win=$(main_window "$pid") || { echo "no main window"; kill $pid; exit 1; }
+win=$(main_window "$pid") || { echo "no main window: $(cat "$work/out.txt")"; kill $pid; exit 1; }
 xdotool windowfocus --sync "$win"
 xdotool key Return
-for _ in $(seq 1 100); do [ -s "$work/emu/standin-args.txt" ] && break; sleep 0.1; done
+wait_for 100 test -s "$work/emu/standin-args.txt" \
+  || { echo "Enter started no emulator"; kill $pid; exit 1; }
 xdotool windowfocus --sync "$win"
 xdotool key ctrl+q
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+wait_for 100 ended $pid || { echo "Ctrl+Q did not end the program"; kill $pid; exit 1; }
 wait $pid; echo "status=$?" > "$work/result"
 SCEN
 chmod +x "$work/scenario.sh"

@@ -32,6 +32,16 @@ top_window() { # pid name-pattern
 press() { # window key
   xdotool windowfocus --sync "$1" && xdotool key "$2"
 }
+# Tries the command every tenth of a second; fails when it has not succeeded in time.
+wait_for() { # tenths command...
+  local tries=$1; shift
+  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+gone() { # pid window
+  ! xdotool search --onlyvisible --pid "$1" --name '.*' 2>/dev/null | grep -qx "$2"
+}
 
 # 1. A normal start and Ctrl+Q.
 mkdir -p "$work/ok/emu" "$work/ok/config"
@@ -39,9 +49,9 @@ ln -s "$standin/mednafen" "$work/ok/emu/mednafen"
 (cd "$work/ok" && XDG_CONFIG_HOME="$work/ok/config" PATH="$work/ok/emu:$PATH" \
   "$rovena" > "$work/ok/out.txt" 2>&1) &
 pid=$!
-win=$(top_window "$pid" '^Rovena QEL$') || { echo "no main window"; kill $pid; exit 1; }
+win=$(top_window "$pid" '^Rovena QEL$') || { echo "no main window: $(cat "$work/ok/out.txt")"; kill $pid; exit 1; }
 press "$win" ctrl+q
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+wait_for 100 ended $pid || { echo "Ctrl+Q did not end the program"; kill $pid; exit 1; }
 wait $pid; echo "ok-status=$?" >> "$work/result"
 
 # 2. No emulator anywhere: close the question, cancel the chooser, close the error.
@@ -52,9 +62,9 @@ pid=$!
 for step in question chooser error; do
   win=$(top_window "$pid" '.*') || { echo "no $step dialog"; kill $pid; exit 1; }
   press "$win" Escape
-  for _ in $(seq 1 50); do xdotool search --onlyvisible --pid "$pid" --name '.*' 2>/dev/null | grep -qx "$win" || break; sleep 0.1; done
+  wait_for 50 gone $pid "$win" || { echo "Escape left the $step dialog open"; kill $pid; exit 1; }
 done
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+wait_for 100 ended $pid || { echo "the program did not end after its error"; kill $pid; exit 1; }
 wait $pid; echo "none-status=$?" >> "$work/result"
 SCEN
 chmod +x "$work/scenario.sh"

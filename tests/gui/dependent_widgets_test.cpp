@@ -144,8 +144,8 @@ TEST_P(DependentSensitivity, TargetFollowsTheController) {
     const DependentRow& row = GetParam();
     GtkWidget* controller = widget(row.doc, row.controller);
     GtkWidget* target = widget(row.doc, row.target);
-    if (controller == nullptr || target == nullptr)
-        GTEST_SKIP() << row << ": not in the " << row.doc << " document yet";
+    ASSERT_NE(controller, nullptr) << row.controller << " is not in the " << row.doc << " document";
+    ASSERT_NE(target, nullptr) << row.target << " is not in the " << row.doc << " document";
 
     // After start-up the target agrees with the loaded value.
     expect_targets(row, controller, target, "after start-up");
@@ -192,7 +192,7 @@ TEST_P(DependentSensitivity, DocumentStartsConsistent) {
     GtkWidget* target = GTK_WIDGET(gtk_builder_get_object(builder, row.target));
     if (controller == nullptr || target == nullptr) {
         g_object_unref(builder);
-        GTEST_SKIP() << row << ": not in the " << row.doc << " document yet";
+        FAIL() << row << ": not in the " << row.doc << " document";
     }
     if (row.document_sensitive_differs)
         EXPECT_TRUE(gtk_widget_get_sensitive(target));
@@ -221,8 +221,9 @@ TEST_F(StartedApp, SoundSwitchKeepsThePeriodRule) {
     GtkWidget* sound = app_->main_widget("-sound");
     GtkWidget* driver = app_->main_widget("-sound.driver");
     GtkWidget* period = app_->main_widget("-sound.period_time");
-    if (sound == nullptr || driver == nullptr || period == nullptr)
-        GTEST_SKIP() << "the sound page is not in the main document yet";
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(driver, nullptr);
+    ASSERT_NE(period, nullptr);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(sound), TRUE);
     ASSERT_TRUE(choose_combo_row(driver, "jack"));
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(sound), FALSE);
@@ -280,8 +281,8 @@ TEST_F(StartedApp, ColourTextShowsOnItsButton) {
     for (const ColourPair& pair : kColourPairs) {
         GtkWidget* entry = app_->system_widget(pair.entry);
         GtkWidget* button = app_->system_widget(pair.button);
-        if (entry == nullptr || button == nullptr)
-            GTEST_SKIP() << "the Virtual Boy page is not in the system document yet";
+        ASSERT_NE(entry, nullptr) << pair.entry;
+        ASSERT_NE(button, nullptr) << pair.button;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(pair.entry) + " = \"" + c.text + "\"");
             gtk_color_button_set_color(GTK_COLOR_BUTTON(button), &before);
@@ -301,8 +302,8 @@ TEST_F(StartedApp, PickedColourIsWrittenAndRecorded) {
         SCOPED_TRACE(pair.button);
         GtkWidget* entry = app_->system_widget(pair.entry);
         GtkWidget* button = app_->system_widget(pair.button);
-        if (entry == nullptr || button == nullptr)
-            GTEST_SKIP() << "the Virtual Boy page is not in the system document yet";
+        ASSERT_NE(entry, nullptr) << pair.entry;
+        ASSERT_NE(button, nullptr) << pair.button;
         gtk_entry_set_text(GTK_ENTRY(entry), "0xff8000");
         gtk_button_clicked(GTK_BUTTON(button));
         GtkWidget* dialog = nullptr;
@@ -338,8 +339,8 @@ TEST_F(StartedApp, PickedColourIsWrittenAndRecorded) {
 TEST_F(StartedApp, PickedColourKeepsTheHighByte) {
     GtkWidget* entry = app_->system_widget("-vb.default_color");
     GtkWidget* button = app_->system_widget("cbvbdefault");
-    if (entry == nullptr || button == nullptr)
-        GTEST_SKIP() << "the Virtual Boy page is not in the system document yet";
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(button, nullptr);
     const GdkColor picked = {0, 0x12FF, 0xAB01, 0x0080};
     gtk_color_button_set_color(GTK_COLOR_BUTTON(button), &picked);
     g_signal_emit_by_name(button, "color-set");
@@ -440,8 +441,8 @@ TEST_F(Choosers, DismissedChooserChangesNothing) {
     for (const ChooserButton& c : cases) {
         GtkWidget* button = widget(c.doc, c.button);
         GtkWidget* entry = widget(c.doc, c.entry);
-        if (button == nullptr || entry == nullptr)
-            GTEST_SKIP() << c.entry << " is not in the " << c.doc << " document yet";
+        ASSERT_NE(button, nullptr) << c.button << " is not in the " << c.doc << " document";
+        ASSERT_NE(entry, nullptr) << c.entry << " is not in the " << c.doc << " document";
         for (bool close_window : {false, true}) {
             SCOPED_TRACE(std::string(c.entry) + (close_window ? " closed" : " cancelled"));
             const std::string text = gtk_entry_get_text(GTK_ENTRY(entry));

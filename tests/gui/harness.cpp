@@ -200,7 +200,19 @@ int App::quit() {
             return G_SOURCE_REMOVE;
         },
         &gui_);
-    gtk_main();
+    // A quit that leaves the loop running would hang the test: end the loop and say so.
+    bool stuck = false;
+    guint guard = g_timeout_add(
+        10000,
+        [](gpointer data) -> gboolean {
+            *static_cast<bool*>(data) = true;
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        },
+        &stuck);
+    const int status = run_main_loop();
+    if (!stuck)
+        g_source_remove(guard);
     released_ = true;
     for (GtkWidget*& window : windows)
         if (window != nullptr) {
@@ -208,7 +220,11 @@ int App::quit() {
             gtk_widget_destroy(window);
         }
     flush_events();
-    return 0;
+    if (stuck) {
+        ADD_FAILURE() << "quit did not end the main loop";
+        return -1;
+    }
+    return status;
 }
 
 GtkWidget* App::main_widget(const char* id) const {

@@ -63,7 +63,9 @@ public:
     int status() const { return status_; } // 0 when start-up succeeded
     GuiState* gui() { return &gui_; }
     void show();      // shows the main window as the program does before its main loop
-    int quit();       // runs the quit handler inside a main loop, as the menu item would
+    // Runs the quit handler inside the program's main loop, as the menu item would; returns the
+    // exit status the program would end with (-1, and a failure, when the loop did not end).
+    int quit();
     GtkWidget* main_widget(const char* id) const;
     GtkWidget* system_widget(const char* id) const;
     GtkWidget* settings_widget(const char* id) const;

@@ -271,7 +271,7 @@ TEST_F(InputDialogTest, QuittingWithTheDialogOpenEndsTheCaptureAndReleasesTheDev
     // Taken by the pad, the binding still waits for the release when the program quits.
     ASSERT_TRUE(
         move_until([&](bool on) { press_button(0, 2, on); }, [&] { return capture_taken(); }));
-    app().quit();
+    EXPECT_EQ(app().quit(), 0);
 
     EXPECT_EQ(capture_state.thread, nullptr);
     EXPECT_EQ(capture_state.model, nullptr);

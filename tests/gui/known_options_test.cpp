@@ -385,4 +385,45 @@ TEST(DriverLists, LinuxSoundDriversAndThe09xVideoDriversWithTheirRulesFromTheSta
     }
 }
 
+TEST(DriverLists, RestoredDriversTheListsLackAreDroppedWithALogLine) {
+    const struct {
+        RealVersion version;
+        const char* sound; // restored
+        const char* video; // restored
+        bool sound_kept;
+        bool video_kept;
+    } cases[] = {
+        {k129, "dsound", "sdl", false, false}, // Windows sound, a 0.9.x video name
+        {k129, "alsa", "softfb", true, true},
+        {k048, "wasapi", "softfb", false, false}, // softfb is refused by 0.9.x
+        {k048, "jack", "overlay", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sound) + " " + c.video);
+        Sandbox box;
+        use_real_version(box, c.version);
+        gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
+        g_mkdir_with_parents(folder, 0700);
+        g_free(folder);
+        std::ofstream(box.prefs_file())
+            << "[Emulator]\n-sound.driver=" << c.sound << "\n-video.driver=" << c.video << "\n";
+        App app;
+        ASSERT_EQ(app.status(), 0);
+        EXPECT_EQ(app.changed("-sound.driver"), c.sound_kept);
+        EXPECT_EQ(app.changed("-video.driver"), c.video_kept);
+        const std::string log = app.frontend_log();
+        EXPECT_EQ(count_of(log, std::string("Сохранённое значение «") + c.sound +
+                                    "» настройки -sound.driver пропущено"),
+                  c.sound_kept ? 0 : 1)
+            << log;
+        EXPECT_EQ(count_of(log, std::string("Сохранённое значение «") + c.video +
+                                    "» настройки -video.driver пропущено"),
+                  c.video_kept ? 0 : 1)
+            << log;
+        if (c.sound_kept) {
+            EXPECT_EQ(combo_text(app.main_widget("-sound.driver")), c.sound);
+        }
+    }
+}
+
 } // namespace

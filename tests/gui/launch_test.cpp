@@ -145,8 +145,14 @@ TEST_F(Launch, OpenRomPassesExactlyTheChangedOptionsThenLeavesOnlyTwo) {
               (Names{"-psx.dbg_level", "0", "-connect", picked}));
     EXPECT_EQ(box_.emulator_runs(), 1);
 
-    // The log shows the same arguments in the same order, the secrets masked.
-    std::string shown = command_string(given, true);
+    // The log shows the same arguments in the same order, each value quoted, the secrets
+    // masked.
+    std::string shown = "\"" + std::string(gui()->bin_path) + "\"";
+    for (size_t i = 0; i < expected.size() * 2; i += 2) {
+        const bool secret = args[i] == "-netplay.password" || args[i] == "-netplay.gamekey";
+        shown += " " + args[i] + " \"" + (secret ? "********" : args[i + 1]) + "\"";
+    }
+    shown += " -psx.dbg_level \"0\" -connect \"" + picked + "\"";
     EXPECT_EQ(shown.find("s3cret"), std::string::npos);
     EXPECT_EQ(shown.find("game key"), std::string::npos);
     std::string log = app().frontend_log();
@@ -194,6 +200,7 @@ TEST_F(Launch, FailedRunsShowTheLastLineAndKeepEveryChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control);
         box_.write_control(c.control);
+        gui()->cfg_stale = 0; // as the input dialog leaves it once it has read the file again
         DialogAnswerer user;
         GtkWindow* parent = nullptr;
         GtkMessageType type = GTK_MESSAGE_OTHER;
@@ -215,6 +222,7 @@ TEST_F(Launch, FailedRunsShowTheLastLineAndKeepEveryChange) {
         EXPECT_EQ(app().emulator_log(), box_.read_file("emu/stdout.txt"));
         EXPECT_EQ(app().changed_list(), changed);
         EXPECT_EQ(gui()->error_text, nullptr);
+        EXPECT_EQ(gui()->cfg_stale, 1); // a failed run may have saved its settings too
         expect_buttons_sensitive(true);
     }
 }
@@ -267,6 +275,22 @@ TEST_F(Launch, WhatTheOutputFileHoldsAfterAFailedRun) {
         std::string log = app().frontend_log();
         EXPECT_NE(log.find("***ОШИБКА***: " + c.error + kEnd), std::string::npos);
     }
+}
+
+// The widget, not only the rule: with the debugger's autostep box ticked nobody connects.
+TEST_F(Launch, AutostepModeLeavesConnectOffTheCommandLine) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app().main_widget("connect")), TRUE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app().main_widget("-debugger.autostepmode")),
+                                 TRUE);
+    activate_game_row();
+    wait_for_end();
+    const std::string selected = game("Selected Game.nes");
+    EXPECT_EQ(box_.last_arguments(),
+              (Names{"-debugger.autostepmode", "1", "-psx.dbg_level", "0", selected}));
+    const std::string shown = "\"" + std::string(gui()->bin_path) +
+                              "\" -debugger.autostepmode \"1\" -psx.dbg_level \"0\" \"" + selected +
+                              "\"\n";
+    EXPECT_NE(app().frontend_log().find(kIntro + shown), std::string::npos) << app().frontend_log();
 }
 
 TEST_F(Launch, NothingHappensWhileItRunsAndTheButtonsFollowTheRun) {
@@ -322,6 +346,7 @@ TEST_F(Launch, NoGameOrNoStartChangesNothingButTheLog) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.spoil(box_, gui());
+        print_log("output of an earlier run\n", kEmulatorLog, gui());
         std::string before = app().frontend_log();
         activate_game_row();
         std::string log_now = app().frontend_log();
@@ -389,8 +414,7 @@ TEST_F(Launch, TheWindowIsLeftIconifiedOrHiddenAsChosen) {
 
 TEST_F(Launch, NumbersKeepTheirPointInARussianLocale) {
     CommaLocale russian;
-    if (!russian.active())
-        GTEST_SKIP() << "no Russian locale, and localedef could not make one";
+    ASSERT_TRUE(russian.active()) << russian.failure();
     set_adjustment_value(app().main_widget("-ffspeed"), 1.5);
     set_adjustment_value(app().main_widget("-nes.ntsc.hue"), -0.25);
     // A value read with a point is shown as that number, not cut at the point.

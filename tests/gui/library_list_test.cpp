@@ -98,6 +98,24 @@ class GameList : public testing::Test {
     int folder_rows() {
         return gtk_tree_model_iter_n_children(gtk_combo_box_get_model(folders()), nullptr);
     }
+    std::vector<std::string> folder_texts() {
+        std::vector<std::string> out;
+        GtkTreeModel* model = gtk_combo_box_get_model(folders());
+        GtkTreeIter iter;
+        for (bool ok = gtk_tree_model_get_iter_first(model, &iter); ok;
+             ok = gtk_tree_model_iter_next(model, &iter)) {
+            gchar* text = nullptr;
+            gtk_tree_model_get(model, &iter, 0, &text, -1);
+            out.push_back(text != nullptr ? text : "");
+            g_free(text);
+        }
+        return out;
+    }
+    bool popup_shown() {
+        gboolean shown = FALSE;
+        g_object_get(folders(), "popup-shown", &shown, nullptr);
+        return shown;
+    }
     // Each rebuild walks the folder on its own thread: the list is filled when it reports.
     void activate(const char* item) {
         gtk_menu_item_activate(GTK_MENU_ITEM(app_.main_widget(item)));
@@ -354,11 +372,14 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
     app_.show();
     add_folder(folder("one").c_str());
     add_folder(folder("two").c_str());
-    ASSERT_EQ(count_text(), " Игр в списке: 2");
-    ASSERT_STREQ(gui()->rom_path, folder("two/y.nes").c_str());
+    // The active folder is not the first row, so only the active one can be what goes.
+    gtk_combo_box_set_active(folders(), 1);
+    ASSERT_TRUE(wait_for_walk(gui()));
+    ASSERT_EQ(count_text(), " Игр в списке: 1");
+    ASSERT_STREQ(gui()->rom_path, folder("one/x.nes").c_str());
 
     gtk_button_clicked(GTK_BUTTON(app_.main_widget("button22")));
-    EXPECT_EQ(folder_rows(), 1);
+    EXPECT_EQ(folder_texts(), std::vector<std::string>{folder("two")});
     EXPECT_EQ(gtk_combo_box_get_active(folders()), -1);
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(gui()->game_files, nullptr);
@@ -377,11 +398,22 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
     EXPECT_EQ(folder_rows(), 1);
     EXPECT_EQ(count_text(), " Игр в списке: 0 ");
 
-    // The remaining folder can still be chosen.
+    // The remaining folder can still be chosen; the header click above left Z to A.
     gtk_combo_box_set_active(folders(), 0);
     ASSERT_TRUE(wait_for_walk(gui()));
-    EXPECT_EQ(names(), (std::vector<std::string>{"x.nes"}));
-    EXPECT_EQ(count_text(), " Игр в списке: 1");
+    EXPECT_EQ(names(), (std::vector<std::string>{"z.nes", "y.nes"}));
+    EXPECT_EQ(count_text(), " Игр в списке: 2");
+}
+
+TEST_F(GameList, CtrlBPopsUpTheFolderList) {
+    files("one", {"x.nes"});
+    app_.show();
+    add_folder(folder("one").c_str());
+    ASSERT_FALSE(popup_shown());
+    ASSERT_TRUE(gtk_test_widget_send_key(gui()->game_view, GDK_b, GDK_CONTROL_MASK));
+    EXPECT_TRUE(run_until([this] { return popup_shown(); }));
+    gtk_combo_box_popdown(folders());
+    EXPECT_TRUE(run_until([this] { return !popup_shown(); }));
 }
 
 TEST_F(GameList, NamesThatAreNotTextAreShownReadablyAndKeepTheirPath) {

@@ -74,7 +74,7 @@ TEST(PrefsFile, FirstRunKeepsEveryDefaultAndWritesTheSmallestFile) {
 
     // Not remembering the size: no Width or Height; A to Z: no Reverse Sort.
     gtk_button_clicked(GTK_BUTTON(app.settings_widget("remembersize")));
-    app.quit();
+    EXPECT_EQ(app.quit(), 0);
     EXPECT_EQ(read_path(box.prefs_file()), header(box) +
                                                "Folders=\n"
                                                "Last Folder=-1\n"
@@ -109,7 +109,7 @@ TEST(PrefsFile, RememberedSizeReverseOrderAndOptionsAreWrittenInTheirPlaces) {
         set_emulator_option(app, "-video.fs", "1");
         set_emulator_option(app, "-netplay.password", "se\\cret\nline");
         g_hash_table_add(app.gui()->changed_options, g_strdup("-no.such.value"));
-        app.quit();
+        EXPECT_EQ(app.quit(), 0);
     }
     std::vector<std::string> lines = lines_of(read_path(box.prefs_file()));
     const std::vector<std::string> expected = {
@@ -174,7 +174,7 @@ TEST(PrefsFile, EverythingComesBackAsItWasLeft) {
         gtk_button_clicked(GTK_BUTTON(app.settings_widget("showtooltips")));
         set_emulator_option(app, "-video.fs", "1");
         set_emulator_option(app, "-nes.stretch", "full");
-        app.quit();
+        EXPECT_EQ(app.quit(), 0);
         first_file = read_path(box.prefs_file());
     }
 
@@ -225,7 +225,7 @@ TEST(PrefsFile, EverythingComesBackAsItWasLeft) {
 
     // Nothing was lost or added on the way: the next quit writes the same file.
     app.show();
-    app.quit();
+    EXPECT_EQ(app.quit(), 0);
     EXPECT_EQ(read_path(box.prefs_file()), first_file);
 }
 
@@ -391,7 +391,7 @@ TEST(PrefsFile, AnEmulatorPathThatIsNotTextSurvivesARestart) {
         EXPECT_EQ(user.answered(), 0);
         ASSERT_EQ(app.status(), 0);
         EXPECT_STREQ(app.gui()->bin_path, (folder + "/mednafen").c_str());
-        app.quit();
+        EXPECT_EQ(app.quit(), 0);
     }
     std::vector<std::string> lines = lines_of(read_path(box.prefs_file()));
     ASSERT_GT(lines.size(), 4u);
@@ -474,9 +474,10 @@ TEST(PrefsFile, AFailedSaveKeepsWhatWasThereAndStillQuits) {
     write_path(blocker, "not a folder");
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    app.quit();
+    const int status = app.quit();
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "Выходим из Rovena...\n");
     EXPECT_EQ(lines_of(err).size(), 1u) << err;
     EXPECT_EQ(err.rfind("Параметры не сохранены: ", 0), 0u) << err;

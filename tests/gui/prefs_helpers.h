@@ -1,6 +1,7 @@
 // Small helpers shared by the preferences GUI tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <sstream>
@@ -64,18 +65,25 @@ inline std::string system_selected_name(App& app) {
     return out;
 }
 
-// Clicks the "Visible" check box of one row of the dialog's systems list.
+// Clicks the "Visible" check box of one row of the dialog's systems list. The path is given as
+// it stands, rows that do not exist included; a missing column or check box is a failure.
 inline void click_visible(App& app, const char* path) {
-    GtkCellLayout* column =
-        GTK_CELL_LAYOUT(gtk_builder_get_object(app.gui()->settings_builder, "Visible"));
-    GList* cells = gtk_cell_layout_get_cells(column);
+    GObject* column = gtk_builder_get_object(app.gui()->settings_builder, "Visible");
+    if (!GTK_IS_CELL_LAYOUT(column)) {
+        ADD_FAILURE() << "no column \"Visible\" in the settings document";
+        return;
+    }
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
     GtkCellRenderer* toggle = nullptr;
     for (GList* l = cells; l; l = l->next)
         if (GTK_IS_CELL_RENDERER_TOGGLE(l->data))
             toggle = GTK_CELL_RENDERER(l->data);
     g_list_free(cells);
-    if (toggle != nullptr)
-        g_signal_emit_by_name(toggle, "toggled", path);
+    if (toggle == nullptr) {
+        ADD_FAILURE() << "the column \"Visible\" has no check box to click";
+        return;
+    }
+    g_signal_emit_by_name(toggle, "toggled", path);
 }
 
 inline std::vector<std::string> lines_of(const std::string& text) {

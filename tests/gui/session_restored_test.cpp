@@ -74,7 +74,7 @@ TEST(PrefsUser, ASessionOnTheDemoFolderComesBackWholeAfterARestart) {
         gtk_entry_set_text(GTK_ENTRY(app.main_widget("-netplay.nick")), "Пётр");
         ASSERT_EQ(app.changed_list(),
                   (std::vector<std::string>{"-netplay.nick", "-sound.volume", "-video.fs"}));
-        app.quit();
+        EXPECT_EQ(app.quit(), 0);
     }
     const std::string saved = read_path(box.prefs_file());
     EXPECT_EQ(key_names(saved), (std::vector<std::string>{

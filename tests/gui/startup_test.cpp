@@ -283,8 +283,9 @@ TEST(Quit, WritesItsLineAndEndsTheLoop) {
     ASSERT_EQ(app.status(), 0);
     app.show();
     testing::internal::CaptureStdout();
-    app.quit();
+    const int status = app.quit();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Выходим из Rovena...\n");
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(app.gui()->main_builder, nullptr);
     EXPECT_EQ(app.gui()->bin_path, nullptr);
 }
@@ -302,9 +303,16 @@ TEST(Quit, LeavesARunningEmulatorRunningAndSavesThePreferences) {
     play_exec(nullptr, app.gui());
     ASSERT_EQ(app.gui()->executing, 1);
     testing::internal::CaptureStdout();
-    app.quit();
+    const int status = app.quit();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Выходим из Rovena...\n");
-    EXPECT_TRUE(g_file_test(box.prefs_file().c_str(), G_FILE_TEST_IS_REGULAR));
+    EXPECT_EQ(status, 0);
+    // Saved as at any quit: the emulator's path, and the option changed before the run, which
+    // has not ended and so has not reset the changed ones.
+    const std::string prefs = read_all(box.prefs_file());
+    EXPECT_NE(prefs.find("\nBin=" + box.emulator() + "\n"), std::string::npos) << prefs;
+    const size_t emulator_options = prefs.find("\n[Emulator]\n");
+    ASSERT_NE(emulator_options, std::string::npos) << prefs;
+    EXPECT_EQ(prefs.substr(emulator_options), "\n[Emulator]\n-sound.volume=37\n");
     // The stand-in saves the options it was given when its session ends: it was not stopped.
     auto saved = [&box] {
         return box.read_file("emu/mednafen-09x.cfg").find("\nsound.volume 37\n") !=

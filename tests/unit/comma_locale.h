@@ -1,5 +1,6 @@
 // A Russian numeric locale for tests, made with localedef into a temporary folder when the
-// system has none installed: its decimal separator is ",".
+// system has none installed: its decimal separator is ",". The set-up installs what localedef
+// needs, so a locale that cannot be made is a fault of the machine, named by failure().
 #pragma once
 
 #include <glib.h>
@@ -17,21 +18,32 @@ class CommaLocale {
         if (try_locale())
             return;
         gchar* dir = g_dir_make_tmp("rovena-locale-XXXXXX", nullptr);
-        if (dir == nullptr)
+        if (dir == nullptr) {
+            failure_ = "no temporary folder for the locale could be made";
             return;
+        }
         dir_ = dir;
         g_free(dir);
         std::string out = dir_ + "/ru_RU.UTF-8";
         const gchar* argv[] = {"localedef", "-i", "ru_RU", "-f", "UTF-8", out.c_str(), nullptr};
         gint status = -1;
-        if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                          GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                      G_SPAWN_STDERR_TO_DEV_NULL),
-                          nullptr, nullptr, nullptr, nullptr, &status, nullptr) ||
-            status != 0)
+        gchar* errors = nullptr;
+        GError* error = nullptr;
+        const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                                      GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+                                      nullptr, nullptr, nullptr, &errors, &status, &error);
+        const std::string said = errors != nullptr ? errors : "";
+        g_free(errors);
+        if (!ran || status != 0) {
+            failure_ = std::string(kSetUpFault) + "; localedef -i ru_RU -f UTF-8 " +
+                       (ran ? "failed: " + said : std::string("could not run: ") + error->message);
+            if (error != nullptr)
+                g_error_free(error);
             return;
+        }
         g_setenv("LOCPATH", dir_.c_str(), TRUE);
-        try_locale();
+        if (!try_locale())
+            failure_ = std::string(kSetUpFault) + "; the locale localedef made has no \",\"";
     }
     ~CommaLocale() {
         setlocale(LC_NUMERIC, old_.c_str());
@@ -44,8 +56,14 @@ class CommaLocale {
     CommaLocale& operator=(const CommaLocale&) = delete;
 
     bool active() const { return active_; }
+    // Why the locale is not active: a fault of the machine's set-up, not of the program.
+    const std::string& failure() const { return failure_; }
 
   private:
+    static constexpr const char* kSetUpFault =
+        "set-up fault: ru_RU.UTF-8 is not installed and cannot be made (scripts/setup.sh "
+        "installs the package \"locales\" with its definitions)";
+
     bool try_locale() {
         active_ = setlocale(LC_NUMERIC, "ru_RU.UTF-8") != nullptr &&
                   std::string(localeconv()->decimal_point) == ",";
@@ -69,5 +87,6 @@ class CommaLocale {
 
     std::string old_;
     std::string dir_;
+    std::string failure_;
     bool active_ = false;
 };

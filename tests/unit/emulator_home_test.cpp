@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 
 namespace {

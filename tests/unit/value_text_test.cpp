@@ -57,8 +57,7 @@ TEST(ValueText, NumbersForEveryDigitCount) {
 
 TEST(ValueText, NumbersUseAPointInARussianLocale) {
     CommaLocale russian;
-    if (!russian.active())
-        GTEST_SKIP() << "no Russian locale, and localedef could not make one";
+    ASSERT_TRUE(russian.active()) << russian.failure();
     char check[16];
     snprintf(check, sizeof check, "%.2f", 1.5);
     ASSERT_STREQ(check, "1,50"); // the locale is in effect
