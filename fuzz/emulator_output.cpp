@@ -6,7 +6,7 @@
 
 #include "fuzz_target.h"
 #include "launch/emulator_output.h"
-#include "platform/emulator_files.h"
+#include "platform/bounded_file.h"
 
 namespace {
 
