@@ -326,6 +326,19 @@ bool choose_combo_row(GtkWidget* combo, const std::string& text) {
     return true;
 }
 
+std::vector<std::string> text_column(GtkTreeModel* model, int column, const char* absent) {
+    std::vector<std::string> out;
+    GtkTreeIter iter;
+    for (bool more = model && gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, column, &text, -1);
+        out.push_back(text ? text : absent);
+        g_free(text);
+    }
+    return out;
+}
+
 bool run_until(const std::function<bool()>& condition, int timeout_ms) {
     gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
     while (!condition()) {

@@ -98,6 +98,9 @@ bool select_system(App& app, const std::string& id);
 // Makes the combo row whose column-0 text is `text` active, as picking it from the popup does;
 // false when there is none.
 bool choose_combo_row(GtkWidget* combo, const std::string& text);
+// The texts of one column of a list, row by row; `absent` stands for a row without one.
+std::vector<std::string> text_column(GtkTreeModel* model, int column,
+                                     const char* absent = "(none)");
 
 // Runs the main loop until the condition holds or the time is up; returns the condition.
 bool run_until(const std::function<bool()>& condition, int timeout_ms = 5000);

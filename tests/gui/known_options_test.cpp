@@ -103,32 +103,12 @@ std::set<std::string> marked_ids(App& app) {
 }
 
 Names rows_of(GtkWidget* combo) {
-    Names rows;
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
-    GtkTreeIter iter;
-    for (bool more = gtk_tree_model_get_iter_first(model, &iter); more;
-         more = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* text = nullptr;
-        gtk_tree_model_get(model, &iter, 0, &text, -1);
-        rows.push_back(text ? text : "");
-        g_free(text);
-    }
-    return rows;
+    return text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)), 0, "");
 }
 
 Names system_ids(App& app) {
-    Names ids;
-    GtkTreeModel* model =
-        GTK_TREE_MODEL(gtk_builder_get_object(app.gui()->main_builder, "liststore3"));
-    GtkTreeIter iter;
-    for (bool more = gtk_tree_model_get_iter_first(model, &iter); more;
-         more = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* id = nullptr;
-        gtk_tree_model_get(model, &iter, 1, &id, -1);
-        ids.push_back(id ? id : "");
-        g_free(id);
-    }
-    return ids;
+    return text_column(
+        GTK_TREE_MODEL(gtk_builder_get_object(app.gui()->main_builder, "liststore3")), 1, "");
 }
 
 void expect_marked(GtkWidget* widget, const std::string& own_tip) {

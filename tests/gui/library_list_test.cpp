@@ -99,17 +99,7 @@ class GameList : public testing::Test {
         return gtk_tree_model_iter_n_children(gtk_combo_box_get_model(folders()), nullptr);
     }
     std::vector<std::string> folder_texts() {
-        std::vector<std::string> out;
-        GtkTreeModel* model = gtk_combo_box_get_model(folders());
-        GtkTreeIter iter;
-        for (bool ok = gtk_tree_model_get_iter_first(model, &iter); ok;
-             ok = gtk_tree_model_iter_next(model, &iter)) {
-            gchar* text = nullptr;
-            gtk_tree_model_get(model, &iter, 0, &text, -1);
-            out.push_back(text != nullptr ? text : "");
-            g_free(text);
-        }
-        return out;
+        return text_column(gtk_combo_box_get_model(folders()), 0, "");
     }
     bool popup_shown() {
         gboolean shown = FALSE;
@@ -462,18 +452,7 @@ TEST_F(GameList, HostsAreAddedAsTheyAreAndRemovedWhenPicked) {
     GtkTreeModel* store = gtk_combo_box_get_model(hosts);
     GtkButton* add = GTK_BUTTON(app_.main_widget("button30"));
     GtkButton* remove = GTK_BUTTON(app_.main_widget("button31"));
-    auto host_rows = [store] {
-        std::vector<std::string> out;
-        GtkTreeIter iter;
-        for (bool ok = gtk_tree_model_get_iter_first(store, &iter); ok;
-             ok = gtk_tree_model_iter_next(store, &iter)) {
-            gchar* text = nullptr;
-            gtk_tree_model_get(store, &iter, 0, &text, -1);
-            out.push_back(text ? text : "(none)");
-            g_free(text);
-        }
-        return out;
-    };
+    auto host_rows = [store] { return text_column(store, 0); };
 
     gtk_entry_set_text(entry, "");
     gtk_button_clicked(add);

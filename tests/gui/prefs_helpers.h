@@ -12,19 +12,6 @@
 
 namespace prefs_test {
 
-inline std::vector<std::string> text_column(GtkTreeModel* model, int column) {
-    std::vector<std::string> out;
-    GtkTreeIter iter;
-    for (bool more = model && gtk_tree_model_get_iter_first(model, &iter); more;
-         more = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* text = nullptr;
-        gtk_tree_model_get(model, &iter, column, &text, -1);
-        out.push_back(text ? text : "(none)");
-        g_free(text);
-    }
-    return out;
-}
-
 inline std::vector<bool> bool_column(GtkTreeModel* model, int column) {
     std::vector<bool> out;
     GtkTreeIter iter;
