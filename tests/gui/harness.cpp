@@ -123,8 +123,9 @@ bool Sandbox::exists(const std::string& relative) const {
     return g_file_test((root_ + "/" + relative).c_str(), G_FILE_TEST_EXISTS);
 }
 
-void Sandbox::set_cfg_line(const std::string& name, const std::string& value, bool remove) {
-    std::istringstream in(read_file("emu/mednafen-09x.cfg"));
+void Sandbox::set_cfg_line(const std::string& name, const std::string& value, bool remove,
+                           const std::string& cfg) {
+    std::istringstream in(read_file(cfg));
     std::string line, out;
     bool found = false;
     while (std::getline(in, line)) {
@@ -138,7 +139,7 @@ void Sandbox::set_cfg_line(const std::string& name, const std::string& value, bo
     }
     if (!found && !remove)
         out += name + " " + value + "\n";
-    write_file("emu/mednafen-09x.cfg", out);
+    write_file(cfg, out);
 }
 
 int Sandbox::emulator_runs() const {

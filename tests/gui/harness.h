@@ -40,8 +40,10 @@ public:
     void write_file(const std::string& relative, const std::string& content);
     std::string read_file(const std::string& relative) const;
     bool exists(const std::string& relative) const;
-    // Changes one option line of the emulator's configuration ("" value removes the line).
-    void set_cfg_line(const std::string& name, const std::string& value, bool remove = false);
+    // Changes one option line of the emulator's configuration, adding it when it is not there;
+    // `remove` drops it instead. `cfg` is the file, relative to the root.
+    void set_cfg_line(const std::string& name, const std::string& value, bool remove = false,
+                      const std::string& cfg = "emu/mednafen-09x.cfg");
     // How many times the stand-in ran, and the arguments of its last run.
     int emulator_runs() const;
     std::vector<std::string> last_arguments() const;

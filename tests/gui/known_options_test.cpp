@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,26 +44,6 @@ void use_real_version(Sandbox& box, const RealVersion& v) {
                       "\n");
     box.prepare_emulator_files();
     ASSERT_TRUE(box.exists(cfg_file(v))) << v.version;
-}
-
-// Changes one line of that version's configuration ("" with `remove` drops it).
-void set_line(Sandbox& box, const RealVersion& v, const std::string& name, const std::string& value,
-              bool remove = false) {
-    std::istringstream in(box.read_file(cfg_file(v)));
-    std::string line, out;
-    bool found = false;
-    while (std::getline(in, line)) {
-        if (line.compare(0, name.size() + 1, name + " ") == 0) {
-            found = true;
-            if (remove)
-                continue;
-            line = name + " " + value;
-        }
-        out += line + "\n";
-    }
-    if (!found && !remove)
-        out += name + " " + value + "\n";
-    box.write_file(cfg_file(v), out);
 }
 
 std::string tooltip(GtkWidget* widget) {
@@ -146,7 +125,7 @@ TEST(UnknownOptions, WidgetsOfSettingsTheVersionLacksTurnInsensitive) {
         SCOPED_TRACE(row.version.version);
         Sandbox box;
         use_real_version(box, row.version);
-        set_line(box, row.version, "nes.shader", "scale2x");
+        box.set_cfg_line("nes.shader", "scale2x", false, cfg_file(row.version));
         App app;
         ASSERT_EQ(app.status(), 0);
         ASSERT_EQ(app.gui()->emulator_series, row.series);
@@ -219,7 +198,7 @@ TEST(UnknownOptions, TheStandInsConfigurationKnowsEveryWidget) {
 TEST(UnknownOptions, PerSystemWidgetsAreJudgedAgainOnEverySwitch) {
     Sandbox box;
     use_real_version(box, k129);
-    set_line(box, k129, "gb.shader", "", true);
+    box.set_cfg_line("gb.shader", "", true, cfg_file(k129));
     App app;
     ASSERT_EQ(app.status(), 0);
     GtkWidget* shader = app.main_widget(".pixshader");
