@@ -198,12 +198,7 @@ TEST_P(DependentSensitivity, DocumentStartsConsistent) {
         EXPECT_TRUE(gtk_widget_get_sensitive(target));
     else
         expect_targets(row, controller, target, "in the document");
-    GSList* objects = gtk_builder_get_objects(builder);
-    for (GSList* l = objects; l != nullptr; l = l->next)
-        if (GTK_IS_WINDOW(l->data))
-            gtk_widget_destroy(GTK_WIDGET(l->data));
-    g_slist_free(objects);
-    g_object_unref(builder);
+    free_document(builder);
 }
 
 std::string row_name(const ::testing::TestParamInfo<DependentRow>& info) {

@@ -340,6 +340,15 @@ std::vector<std::string> text_column(GtkTreeModel* model, int column, const char
     return out;
 }
 
+void free_document(GtkBuilder* builder) {
+    GSList* objects = gtk_builder_get_objects(builder);
+    for (GSList* l = objects; l != nullptr; l = l->next)
+        if (GTK_IS_WINDOW(l->data))
+            gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_slist_free(objects);
+    g_object_unref(builder);
+}
+
 bool run_until(const std::function<bool()>& condition, int timeout_ms) {
     gint64 deadline = g_get_monotonic_time() + gint64(timeout_ms) * 1000;
     while (!condition()) {

@@ -104,6 +104,10 @@ bool choose_combo_row(GtkWidget* combo, const std::string& text);
 std::vector<std::string> text_column(GtkTreeModel* model, int column,
                                      const char* absent = "(none)");
 
+// Drops a builder that loaded a document of its own, with the windows it made: the builder
+// does not own its top-level windows, GTK does.
+void free_document(GtkBuilder* builder);
+
 // Runs the main loop until the condition holds or the time is up; returns the condition.
 bool run_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 // Runs the main loop until no folder walk of the game list is running and its result is shown.

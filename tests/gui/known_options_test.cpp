@@ -58,12 +58,7 @@ std::string document_tooltip(const char* doc_text, const char* id) {
     GtkBuilder* builder = gtk_builder_new();
     EXPECT_TRUE(gtk_builder_add_from_string(builder, doc_text, -1, nullptr));
     std::string out = tooltip(GTK_WIDGET(gtk_builder_get_object(builder, id)));
-    GSList* objects = gtk_builder_get_objects(builder);
-    for (GSList* l = objects; l != nullptr; l = l->next)
-        if (GTK_IS_WINDOW(l->data))
-            gtk_widget_destroy(GTK_WIDGET(l->data));
-    g_slist_free(objects);
-    g_object_unref(builder);
+    free_document(builder);
     return out;
 }
 
