@@ -340,6 +340,15 @@ std::vector<std::string> text_column(GtkTreeModel* model, int column, const char
     return out;
 }
 
+std::vector<GtkWidget*> children_of(GtkWidget* container) {
+    std::vector<GtkWidget*> out;
+    GList* list = gtk_container_get_children(GTK_CONTAINER(container));
+    for (GList* l = list; l != nullptr; l = l->next)
+        out.push_back(GTK_WIDGET(l->data));
+    g_list_free(list);
+    return out;
+}
+
 void free_document(GtkBuilder* builder) {
     GSList* objects = gtk_builder_get_objects(builder);
     for (GSList* l = objects; l != nullptr; l = l->next)

@@ -104,6 +104,9 @@ bool choose_combo_row(GtkWidget* combo, const std::string& text);
 std::vector<std::string> text_column(GtkTreeModel* model, int column,
                                      const char* absent = "(none)");
 
+// The children of a container, in order.
+std::vector<GtkWidget*> children_of(GtkWidget* container);
+
 // Drops a builder that loaded a document of its own, with the windows it made: the builder
 // does not own its top-level windows, GTK does.
 void free_document(GtkBuilder* builder);

@@ -23,15 +23,6 @@ std::string active_text(GtkWidget* combo) {
     return result;
 }
 
-std::vector<GtkWidget*> children(GtkWidget* container) {
-    std::vector<GtkWidget*> result;
-    GList* list = gtk_container_get_children(GTK_CONTAINER(container));
-    for (GList* l = list; l != nullptr; l = l->next)
-        result.push_back(GTK_WIDGET(l->data));
-    g_list_free(list);
-    return result;
-}
-
 TEST(InputBoxes, ChoosingADeviceRecordsItsPortOption) {
     Sandbox box;
     App app;
@@ -124,7 +115,7 @@ TEST(InputBoxes, SelectedSystemShowsItsBoxAndOthersKeepTheirState) {
             gtk_tree_view_get_selection(GTK_TREE_VIEW(app.main_widget("systemlist"))), &iter);
         GtkWidget* system_box = app.system_widget(box_id.c_str());
         ASSERT_NE(system_box, nullptr);
-        EXPECT_EQ(children(inputbox), std::vector<GtkWidget*>{system_box});
+        EXPECT_EQ(children_of(inputbox), std::vector<GtkWidget*>{system_box});
     }
     EXPECT_EQ(systems, 17);
 
@@ -133,8 +124,8 @@ TEST(InputBoxes, SelectedSystemShowsItsBoxAndOthersKeepTheirState) {
     ASSERT_TRUE(select_system(app, "-gb"));
     // The GameBoy has no input options: an empty area above the button.
     GtkWidget* gb = app.system_widget("gbinputbox");
-    EXPECT_EQ(children(inputbox), std::vector<GtkWidget*>{gb});
-    EXPECT_TRUE(children(gb).empty());
+    EXPECT_EQ(children_of(inputbox), std::vector<GtkWidget*>{gb});
+    EXPECT_TRUE(children_of(gb).empty());
     EXPECT_EQ(gtk_widget_get_parent(app.system_widget("nesinputbox")), nullptr);
 
     ASSERT_TRUE(select_system(app, "-nes"));

@@ -16,15 +16,6 @@ namespace {
 
 using namespace settings_test;
 
-std::vector<GtkWidget*> children(GtkWidget* box) {
-    GList* list = gtk_container_get_children(GTK_CONTAINER(box));
-    std::vector<GtkWidget*> out;
-    for (GList* l = list; l; l = l->next)
-        out.push_back(GTK_WIDGET(l->data));
-    g_list_free(list);
-    return out;
-}
-
 GtkWidget* ntsc_page(App& app) {
     return gtk_notebook_get_nth_page(GTK_NOTEBOOK(app.gui()->system_notebook), 4);
 }
@@ -36,9 +27,9 @@ TEST(Navigation, StartUpSelectsTheFirstSystemAndSection) {
     EXPECT_STREQ(app.gui()->system_id, "-lynx");
     EXPECT_STREQ(app.gui()->system_name, "Atari Lynx");
     EXPECT_EQ(app.gui()->system_type, 0);
-    EXPECT_EQ(children(app.main_widget("embox")),
+    EXPECT_EQ(children_of(app.main_widget("embox")),
               std::vector<GtkWidget*>{app.system_widget("-lynx")});
-    EXPECT_EQ(children(app.main_widget("inputbox")),
+    EXPECT_EQ(children_of(app.main_widget("inputbox")),
               std::vector<GtkWidget*>{app.system_widget("lynxinputbox")});
     EXPECT_TRUE(gtk_widget_get_visible(app.gui()->system_notebook));
     EXPECT_FALSE(gtk_widget_get_visible(ntsc_page(app)));
@@ -94,8 +85,8 @@ TEST(Navigation, SystemPagesAreSwappedAndKeptAlive) {
         gtk_tree_view_get_selection(GTK_TREE_VIEW(app.gui()->system_view));
     // The handler again on the selected row: removed and added once more.
     system_selected(selection, app.gui());
-    EXPECT_EQ(children(embox), std::vector<GtkWidget*>{nes});
-    EXPECT_EQ(children(inputbox), std::vector<GtkWidget*>{nes_input});
+    EXPECT_EQ(children_of(embox), std::vector<GtkWidget*>{nes});
+    EXPECT_EQ(children_of(inputbox), std::vector<GtkWidget*>{nes_input});
     gboolean expand = TRUE, fill = TRUE;
     guint padding = 1;
     GtkPackType pack = GTK_PACK_END;
@@ -113,12 +104,12 @@ TEST(Navigation, SystemPagesAreSwappedAndKeptAlive) {
         ASSERT_NE(nes_input, nullptr);
         EXPECT_EQ(gtk_widget_get_parent(nes), nullptr);
         EXPECT_EQ(gtk_widget_get_parent(nes_input), nullptr);
-        EXPECT_EQ(children(embox), std::vector<GtkWidget*>{app.system_widget("-gb")});
-        EXPECT_EQ(children(inputbox), std::vector<GtkWidget*>{app.system_widget("gbinputbox")});
+        EXPECT_EQ(children_of(embox), std::vector<GtkWidget*>{app.system_widget("-gb")});
+        EXPECT_EQ(children_of(inputbox), std::vector<GtkWidget*>{app.system_widget("gbinputbox")});
         EXPECT_EQ(gtk_notebook_get_current_page(GTK_NOTEBOOK(app.gui()->system_notebook)), 0);
         ASSERT_TRUE(select_system(app, "-nes"));
-        EXPECT_EQ(children(embox), std::vector<GtkWidget*>{nes});
-        EXPECT_EQ(children(inputbox), std::vector<GtkWidget*>{nes_input});
+        EXPECT_EQ(children_of(embox), std::vector<GtkWidget*>{nes});
+        EXPECT_EQ(children_of(inputbox), std::vector<GtkWidget*>{nes_input});
     }
     g_object_remove_weak_pointer(G_OBJECT(nes), reinterpret_cast<gpointer*>(&nes));
     g_object_remove_weak_pointer(G_OBJECT(nes_input), reinterpret_cast<gpointer*>(&nes_input));
@@ -155,9 +146,9 @@ TEST(Navigation, EverySystemHasItsPagesAndOnlyTheNesItsNtscPage) {
         ASSERT_TRUE(select_system(app, s.id));
         EXPECT_STREQ(app.gui()->system_id, s.id);
         EXPECT_EQ(app.gui()->system_type, s.type);
-        EXPECT_EQ(children(app.main_widget("embox")),
+        EXPECT_EQ(children_of(app.main_widget("embox")),
                   std::vector<GtkWidget*>{app.system_widget(s.id)});
-        EXPECT_EQ(children(app.main_widget("inputbox")),
+        EXPECT_EQ(children_of(app.main_widget("inputbox")),
                   std::vector<GtkWidget*>{app.system_widget(s.input)});
         EXPECT_EQ(gtk_widget_get_visible(ntsc_page(app)), s.type == 4);
     }
@@ -182,7 +173,7 @@ TEST(Navigation, WithEverySystemHiddenNothingIsSelectedOrShown) {
     select_rows(app.gui());
     EXPECT_TRUE(gtk_widget_get_visible(app.gui()->system_notebook));
     EXPECT_STREQ(app.gui()->system_id, "-md");
-    EXPECT_EQ(children(app.main_widget("embox")),
+    EXPECT_EQ(children_of(app.main_widget("embox")),
               std::vector<GtkWidget*>{app.system_widget("-md")});
 }
 
