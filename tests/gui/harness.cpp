@@ -340,6 +340,11 @@ std::vector<std::string> text_column(GtkTreeModel* model, int column, const char
     return out;
 }
 
+std::string argument_after(const std::vector<std::string>& args, const std::string& name) {
+    auto at = std::find(args.begin(), args.end(), name);
+    return at != args.end() && at + 1 != args.end() ? *(at + 1) : std::string("(absent)");
+}
+
 std::vector<GtkWidget*> children_of(GtkWidget* container) {
     std::vector<GtkWidget*> out;
     GList* list = gtk_container_get_children(GTK_CONTAINER(container));

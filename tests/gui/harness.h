@@ -104,6 +104,9 @@ bool choose_combo_row(GtkWidget* combo, const std::string& text);
 std::vector<std::string> text_column(GtkTreeModel* model, int column,
                                      const char* absent = "(none)");
 
+// The argument that follows the first `name` in a command line's arguments; "(absent)" when
+// `name` is not there or ends them.
+std::string argument_after(const std::vector<std::string>& args, const std::string& name);
 // The children of a container, in order.
 std::vector<GtkWidget*> children_of(GtkWidget* container);
 

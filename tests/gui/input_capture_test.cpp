@@ -206,14 +206,8 @@ TEST_F(InputDialogTest, MegaDrivePort5ModeToAPadAxisAndACommandKeyReachTheEmulat
     gtk_button_clicked(GTK_BUTTON(gui()->play_button));
     ASSERT_TRUE(run_until([&] { return gui()->executing == 0 && box().emulator_runs() > 0; }));
     const std::vector<std::string> args = box().last_arguments();
-    auto value_after = [&](const std::string& name) {
-        for (size_t i = 0; i + 1 < args.size(); i++)
-            if (args[i] == name)
-                return args[i + 1];
-        return std::string("<missing>");
-    };
-    EXPECT_EQ(value_after("-command.toggle_help"), "keyboard 282+ctrl+alt+shift");
-    EXPECT_EQ(value_after("-md.input.port5.gamepad6.mode"), mode_binding);
+    EXPECT_EQ(argument_after(args, "-command.toggle_help"), "keyboard 282+ctrl+alt+shift");
+    EXPECT_EQ(argument_after(args, "-md.input.port5.gamepad6.mode"), mode_binding);
 
     // The emulator saved them; the next opening reads its configuration again and shows them.
     open_hotkeys();

@@ -283,14 +283,10 @@ TEST(UnknownOptions, RestoredOnesAreDroppedAndALaunchNeverPassesThem) {
     for (const char* name : {"-nes.overclock", "-wswan.rotateinput", "-nes.pixshader",
                              "-gb.pixshader", "-pcfx.input.port1.gamepad.rapid_i"})
         EXPECT_EQ(std::count(args.begin(), args.end(), name), 0) << name;
-    auto value_after = [&args](const std::string& name) {
-        auto at = std::find(args.begin(), args.end(), name);
-        return at != args.end() && at + 1 != args.end() ? *(at + 1) : std::string("(absent)");
-    };
-    EXPECT_EQ(value_after("-nes.shader"), "scale2x");
-    EXPECT_EQ(value_after("-gb.shader"), "ipsharper");
-    EXPECT_EQ(value_after("-sound.volume"), "42");
-    EXPECT_EQ(value_after("-psx.dbg_level"), "0");
+    EXPECT_EQ(argument_after(args, "-nes.shader"), "scale2x");
+    EXPECT_EQ(argument_after(args, "-gb.shader"), "ipsharper");
+    EXPECT_EQ(argument_after(args, "-sound.volume"), "42");
+    EXPECT_EQ(argument_after(args, "-psx.dbg_level"), "0");
     EXPECT_EQ(args.size(), 3u * 2 + 2 + 1);
     // The emulator keeps what it was given under the new name.
     const std::string saved = box.read_file(cfg_file(k129));

@@ -131,15 +131,9 @@ TEST(PrefsUser, ASessionOnTheDemoFolderComesBackWholeAfterARestart) {
     EXPECT_FALSE(gtk_widget_get_visible(gui->main_window));
     ASSERT_TRUE(run_until([&] { return gui->executing == 0 && box.emulator_runs() > 0; }));
     std::vector<std::string> args = box.last_arguments();
-    auto value_after = [&](const std::string& name) {
-        for (size_t i = 0; i + 1 < args.size(); i++)
-            if (args[i] == name)
-                return args[i + 1];
-        return std::string("<missing>");
-    };
-    EXPECT_EQ(value_after("-video.fs"), "1");
-    EXPECT_EQ(value_after("-sound.volume"), "75");
-    EXPECT_EQ(value_after("-netplay.nick"), "Пётр");
+    EXPECT_EQ(argument_after(args, "-video.fs"), "1");
+    EXPECT_EQ(argument_after(args, "-sound.volume"), "75");
+    EXPECT_EQ(argument_after(args, "-netplay.nick"), "Пётр");
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(args.back(), game);
     EXPECT_TRUE(run_until([&] { return gtk_widget_get_visible(gui->main_window); }));
