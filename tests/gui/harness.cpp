@@ -340,6 +340,14 @@ std::vector<std::string> text_column(GtkTreeModel* model, int column, const char
     return out;
 }
 
+void list_and_select_game(GuiState* gui, const std::string& shown, const std::string& path) {
+    GtkTreeIter iter;
+    gtk_list_store_insert_with_values(gui->game_store, &iter, -1, 0, shown.c_str(), 1, path.c_str(),
+                                      -1);
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                                   &iter);
+}
+
 std::string argument_after(const std::vector<std::string>& args, const std::string& name) {
     auto at = std::find(args.begin(), args.end(), name);
     return at != args.end() && at + 1 != args.end() ? *(at + 1) : std::string("(absent)");

@@ -114,6 +114,9 @@ std::vector<GtkWidget*> children_of(GtkWidget* container);
 // does not own its top-level windows, GTK does.
 void free_document(GtkBuilder* builder);
 
+// Puts one game in the game list, shown as `shown`, and selects it as a user would.
+void list_and_select_game(GuiState* gui, const std::string& shown, const std::string& path);
+
 // Runs the main loop until the condition holds or the time is up; returns the condition.
 bool run_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 // Runs the main loop until no folder walk of the game list is running and its result is shown.

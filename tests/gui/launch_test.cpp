@@ -41,12 +41,7 @@ class Launch : public testing::Test {
         ASSERT_EQ(app_->status(), 0);
         app_->show();
         // A game in the list, selected as a user would.
-        gtk_list_store_insert_with_values(gui()->game_store, nullptr, -1, 0, "Selected Game.nes", 1,
-                                          game("Selected Game.nes").c_str(), -1);
-        GtkTreeIter iter;
-        gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui()->game_store), &iter);
-        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)),
-                                       &iter);
+        list_and_select_game(gui(), "Selected Game.nes", game("Selected Game.nes"));
     }
     void TearDown() override {
         // Never leave a watch behind on a record that goes away.

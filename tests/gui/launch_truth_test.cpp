@@ -79,12 +79,7 @@ class Truth : public testing::Test {
         app_ = std::make_unique<App>();
         ASSERT_EQ(app_->status(), 0);
         app_->show();
-        gtk_list_store_insert_with_values(gui()->game_store, nullptr, -1, 0, "Sel Game.nes", 1,
-                                          game().c_str(), -1);
-        GtkTreeIter iter;
-        gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui()->game_store), &iter);
-        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)),
-                                       &iter);
+        list_and_select_game(gui(), "Sel Game.nes", game());
     }
     void TearDown() override {
         if (app_ && gui()->executing)
