@@ -7,12 +7,11 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -47,30 +46,6 @@ TEST(EmulatorHome, IsTheEmulatorsFolderOnlyWhenItIsTheUsersOwn) {
         g_free(home);
     }
 }
-
-class TempDir : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        gchar* dir = g_dir_make_tmp("rovena-home-XXXXXX", nullptr);
-        root_ = dir;
-        g_free(dir);
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + root_ + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
-    std::string path(const std::string& name) const { return root_ + "/" + name; }
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string root_;
-};
 
 using HomeFolder = TempDir;
 

@@ -11,29 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace {
 
-class AtomicWrite : public testing::Test {
+class AtomicWrite : public TempDir {
   protected:
-    void SetUp() override {
-        gchar* dir = g_dir_make_tmp("prefs-path-XXXXXX", nullptr);
-        root_ = dir;
-        g_free(dir);
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + root_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-    std::string read(const std::string& relative) const {
-        gchar* text = nullptr;
-        gsize length = 0;
-        if (!g_file_get_contents(path(relative).c_str(), &text, &length, nullptr))
-            return "(unreadable)";
-        std::string out(text, length);
-        g_free(text);
-        return out;
-    }
     std::vector<std::string> names(const std::string& relative) const {
         std::vector<std::string> out;
         GDir* dir = g_dir_open(path(relative).c_str(), 0, nullptr);
@@ -47,11 +30,10 @@ class AtomicWrite : public testing::Test {
         struct stat st;
         return stat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     }
+    // Writes through the code under test, in place of the plain writer.
     bool write(const std::string& relative, const std::string& data, GError** error = nullptr) {
         return write_file_atomically(path(relative).c_str(), data.data(), data.size(), 0600, error);
     }
-
-    std::string root_;
 };
 
 TEST(PrefsPath, FileLivesInTheUserConfigFolder) {
