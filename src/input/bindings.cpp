@@ -102,12 +102,7 @@ KeyCapture capture_key(guint keyval, bool shift, bool ctrl, bool alt, bool hotke
     capture.binding = printf_string("keyboard %i", capture.code);
     if (hotkeys_mode) {
         capture.label = modifier_prefix(ctrl, alt, shift) + capture.label;
-        if (ctrl)
-            capture.binding += "+ctrl";
-        if (alt)
-            capture.binding += "+alt";
-        if (shift)
-            capture.binding += "+shift";
+        capture.binding += key_modifier_suffix(ctrl, alt, shift);
     }
     return capture;
 }

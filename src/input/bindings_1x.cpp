@@ -216,8 +216,8 @@ bool is_binding_1x(const char* text) {
     return text && (std::strstr(text, "0x") || std::strstr(text, "0X"));
 }
 
-std::string keyboard_binding_1x(int scancode, bool ctrl, bool alt, bool shift) {
-    std::string text = "keyboard 0x0 " + std::to_string(scancode);
+std::string key_modifier_suffix(bool ctrl, bool alt, bool shift) {
+    std::string text;
     if (ctrl)
         text += "+ctrl";
     if (alt)
@@ -225,6 +225,10 @@ std::string keyboard_binding_1x(int scancode, bool ctrl, bool alt, bool shift) {
     if (shift)
         text += "+shift";
     return text;
+}
+
+std::string keyboard_binding_1x(int scancode, bool ctrl, bool alt, bool shift) {
+    return "keyboard 0x0 " + std::to_string(scancode) + key_modifier_suffix(ctrl, alt, shift);
 }
 
 std::string joystick_binding_1x(const std::string& id_text, const std::string& input) {

@@ -35,7 +35,9 @@ bool is_binding_1x(const char* text);
 // modifiers in their order, ids in lower case. Unreadable terms are kept as they stand.
 std::string write_binding_1x(const std::vector<BindingTerm>& terms);
 
-// "keyboard 0x0 <scancode>", with "+ctrl", "+alt", "+shift" in that order.
+// "+ctrl", "+alt", "+shift" in that order, as both versions write a key's modifiers after it.
+std::string key_modifier_suffix(bool ctrl, bool alt, bool shift);
+// "keyboard 0x0 <scancode>" and the key's modifier suffix.
 std::string keyboard_binding_1x(int scancode, bool ctrl, bool alt, bool shift);
 // "joystick 0x<32 hex digits> <input>"; the emulator writes "0x0" for an id that is all zero.
 std::string joystick_binding_1x(const std::string& id_text, const std::string& input);
