@@ -11,6 +11,7 @@
 #include "input/bindings_1x.h"
 #include "input/joystick_id.h"
 #include "input/scancodes.h"
+#include "key_capture_case.h"
 
 namespace {
 
@@ -228,15 +229,7 @@ TEST(Scancodes, KeysOfTheXServerByHardwareKeycode) {
 }
 
 TEST(KeyCapture1x, ThePhysicalKeyWithModifiersOnCommandRowsOnly) {
-    struct Case {
-        const char* what;
-        unsigned keycode;
-        bool shift, ctrl, alt, hotkeys;
-        KeyCapture::Action action;
-        const char* binding;
-        const char* label;
-    };
-    const Case cases[] = {
+    const KeyCaptureCase cases[] = {
         {"q", 24, false, false, false, false, KeyCapture::kBind, "keyboard 0x0 20", "Q"},
         {"q on a command row", 24, false, false, false, true, KeyCapture::kBind, "keyboard 0x0 20",
          "Q"},
@@ -254,14 +247,8 @@ TEST(KeyCapture1x, ThePhysicalKeyWithModifiersOnCommandRowsOnly) {
         {"keycode 0", 0, false, false, false, false, KeyCapture::kSwallow, "", ""},
         {"no scancode", 109, false, false, false, true, KeyCapture::kSwallow, "", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const KeyCapture k =
-            capture_key_1x(c.keycode, c.shift, c.ctrl, c.alt, c.hotkeys, test_names);
-        EXPECT_EQ(k.action, c.action);
-        EXPECT_EQ(k.binding, c.binding);
-        EXPECT_EQ(k.label, c.label);
-    }
+    for (const KeyCaptureCase& c : cases)
+        expect_capture(capture_key_1x(c.key, c.shift, c.ctrl, c.alt, c.hotkeys, test_names), c);
 }
 
 TEST(BindingDisplay1x, EveryTermJoinedAndWhatCannotBeReadAsItStands) {

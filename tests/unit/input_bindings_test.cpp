@@ -5,6 +5,7 @@
 
 #include "input/bindings.h"
 #include "input/joystick_id.h"
+#include "key_capture_case.h"
 
 namespace {
 
@@ -47,15 +48,7 @@ TEST(JoystickBindingText, SixteenAndEightLowerCaseDigits) {
 
 TEST(KeyCapture, KeysTurnIntoBindingsAndLabels) {
     constexpr guint kShiftL = 0xFFE1, kCtrlL = 0xFFE3, kAltL = 0xFFE9;
-    struct Case {
-        const char* what;
-        guint keyval;
-        bool shift, ctrl, alt, hotkeys;
-        KeyCapture::Action action;
-        const char* binding;
-        const char* label;
-    };
-    const Case cases[] = {
+    const KeyCaptureCase cases[] = {
         {"Ctrl+A", 0x61, false, true, false, true, KeyCapture::kBind, "keyboard 97+ctrl", "Ctrl+A"},
         {"Ctrl alone", kCtrlL, false, true, false, true, KeyCapture::kPass, "", ""},
         {"Shift alone", kShiftL, true, false, false, true, KeyCapture::kPass, "", ""},
@@ -85,12 +78,8 @@ TEST(KeyCapture, KeysTurnIntoBindingsAndLabels) {
         {"e acute command", 0x00E9, false, true, false, true, KeyCapture::kSwallow, "", ""},
         {"huge keyval", 0x1008FF11, false, false, false, false, KeyCapture::kSwallow, "", ""},
     };
-    for (const Case& c : cases) {
-        const KeyCapture capture = capture_key(c.keyval, c.shift, c.ctrl, c.alt, c.hotkeys);
-        EXPECT_EQ(capture.action, c.action) << c.what;
-        EXPECT_EQ(capture.binding, c.binding) << c.what;
-        EXPECT_EQ(capture.label, c.label) << c.what;
-    }
+    for (const KeyCaptureCase& c : cases)
+        expect_capture(capture_key(c.key, c.shift, c.ctrl, c.alt, c.hotkeys), c);
 }
 
 struct JoyCase {
