@@ -10,27 +10,12 @@
 #include <string>
 
 #include "platform/joydev.h"
+#include "temp_dir.h"
 
 namespace {
 
-class FakeTree : public testing::Test {
+class FakeTree : public TempDir {
   protected:
-    void SetUp() override {
-        char* dir = g_dir_make_tmp("joydev-XXXXXX", nullptr);
-        ASSERT_NE(dir, nullptr);
-        root_ = dir;
-        g_free(dir);
-    }
-    void TearDown() override {
-        g_autofree char* command = g_strdup_printf("rm -rf '%s'", root_.c_str());
-        ASSERT_EQ(system(command), 0);
-    }
-    void write(const std::string& relative, const std::string& text) {
-        const std::string path = root_ + "/" + relative;
-        g_autofree char* folder = g_path_get_dirname(path.c_str());
-        g_mkdir_with_parents(folder, 0700);
-        ASSERT_TRUE(g_file_set_contents(path.c_str(), text.c_str(), -1, nullptr));
-    }
     void write_id(const std::string& cls, const char* js, const char* bus, const char* vendor,
                   const char* product, const char* version) {
         const std::string id = cls + "/input/" + js + "/device/id/";
@@ -39,7 +24,6 @@ class FakeTree : public testing::Test {
         write(id + "product", product);
         write(id + "version", version);
     }
-    std::string root_;
 };
 
 TEST_F(FakeTree, NodesInVersionOrderAndTheFolderWithMore) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 class TempDir : public testing::Test {
@@ -21,8 +20,14 @@ class TempDir : public testing::Test {
         EXPECT_EQ(system(command.c_str()), 0);
     }
     std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+    // Writes a file, making the folders it needs.
     void write(const std::string& relative, const std::string& text) {
-        std::ofstream(path(relative), std::ios::binary) << text;
+        const std::string file = path(relative);
+        gchar* folder = g_path_get_dirname(file.c_str());
+        g_mkdir_with_parents(folder, 0700);
+        g_free(folder);
+        ASSERT_TRUE(g_file_set_contents(file.c_str(), text.data(), gssize(text.size()), nullptr))
+            << relative;
     }
     std::string read(const std::string& relative) const {
         gchar* text = nullptr;
