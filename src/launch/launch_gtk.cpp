@@ -10,7 +10,6 @@
 #include "platform/emulator_files.h"
 #include "settings/known_options.h"
 #include "settings/firmware_marks.h"
-#include "settings/option_names.h"
 #include "settings/option_origin.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -115,11 +114,12 @@ OverrideContext override_context(GuiState* gui, const char* game) {
     const char* pgconfig =
         static_cast<const char*>(g_hash_table_lookup(gui->option_values, "filesys.path_pgconfig"));
     context.pgconfig = emulator_folder_setting(context.home, pgconfig, "pgconfig");
-    g_autofree gchar* prefix = system_prefix(gui->system_id);
-    if (prefix != nullptr)
-        context.system_module = option_module(std::string(prefix) + ".x");
-    if (game != nullptr)
+    if (game != nullptr) {
         context.game_path = game;
+        // The emulator reads the module file of the module that loads the game, whatever
+        // system the window shows.
+        context.game_module = game_module_of(game);
+    }
     return context;
 }
 

@@ -51,11 +51,34 @@ std::string game_file_base(const std::string& game_path) {
     return name;
 }
 
+std::string game_module_of(const std::string& game_path) {
+    // Only extensions one module alone loads.
+    static const struct {
+        const char* extension;
+        const char* module;
+    } kExtensions[] = {
+        {"nes", "nes"}, {"fds", "nes"},  {"unf", "nes"},  {"unif", "nes"},  {"nsf", "nes"},
+        {"gb", "gb"},   {"gbc", "gb"},   {"cgb", "gb"},   {"sgb", "gb"},    {"gba", "gba"},
+        {"agb", "gba"}, {"lnx", "lynx"}, {"ngp", "ngp"},  {"ngc", "ngp"},   {"ngpc", "ngp"},
+        {"vb", "vb"},   {"vboy", "vb"},  {"ws", "wswan"}, {"wsc", "wswan"}, {"gg", "gg"},
+        {"sms", "sms"}, {"md", "md"},    {"gen", "md"},   {"smd", "md"},
+    };
+    size_t slash = game_path.rfind(G_DIR_SEPARATOR);
+    size_t dot = game_path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    g_autofree gchar* extension = g_ascii_strdown(game_path.c_str() + dot + 1, -1);
+    for (const auto& known : kExtensions)
+        if (strcmp(extension, known.extension) == 0)
+            return known.module;
+    return "";
+}
+
 std::vector<std::string> override_files(const OverrideContext& context,
                                         const std::string& full_name) {
     std::string module = option_module(full_name);
     if (module.empty())
-        module = context.system_module;
+        module = context.game_module;
     if (module.empty() || context.home.empty())
         return {};
     std::vector<std::string> files{join(context.home, module + ".cfg")};

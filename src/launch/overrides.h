@@ -12,7 +12,7 @@
 struct OverrideContext {
     std::string home;          // the emulator's home
     std::string pgconfig;      // the per-game folder (filesys.path_pgconfig resolved)
-    std::string system_module; // module of the selected system ("nes"), "" when none
+    std::string game_module;   // the module that will load the game ("nes"), "" when unknown
     std::string game_path;     // the game as passed, in the file system's encoding
 };
 
@@ -29,9 +29,14 @@ std::string option_module(const std::string& full_name);
 // per-game files ("Game (E).nes" -> "Game (E)").
 std::string game_file_base(const std::string& game_path);
 
+// The module the emulator loads a game file with, when its extension tells it beyond doubt
+// ("Game.nes" -> "nes"); "" for a CD image, an archive, or an extension two modules share
+// (".pce": pce or pce_fast, ".sfc": snes or snes_faust).
+std::string game_module_of(const std::string& game_path);
+
 // The override files that apply to an option, in the order the emulator reads them (a later
 // one wins): the module file, then the per-game file. The module is the option's own, or the
-// selected system's for an option of no module; none at all when neither is known.
+// game's for an option of no module; none at all when neither is known.
 std::vector<std::string> override_files(const OverrideContext& context,
                                         const std::string& full_name);
 

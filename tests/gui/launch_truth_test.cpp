@@ -94,6 +94,27 @@ class Truth : public testing::Test {
     std::unique_ptr<App> app_;
 };
 
+TEST_F(Truth, AnOptionOfNoModuleIsJudgedByTheGamesModuleNotTheSelectedSystem) {
+    // The window shows another system; the emulator loads the .nes game with its NES module.
+    ASSERT_TRUE(select_system(*app_, "-lynx"));
+    box_.write_file("emu/lynx.cfg", "sound.volume 10\n");
+    gtk_range_set_value(GTK_RANGE(app_->main_widget("-sound.volume")), 42);
+    play_exec(nullptr, gui());
+    ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }, 10000));
+    EXPECT_EQ(app_->frontend_log().find("Настройка -sound.volume будет заменена"),
+              std::string::npos)
+        << app_->frontend_log();
+
+    box_.write_file("emu/nes.cfg", "sound.volume 50\n");
+    gtk_range_set_value(GTK_RANGE(app_->main_widget("-sound.volume")), 43);
+    play_exec(nullptr, gui());
+    ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }, 10000));
+    EXPECT_NE(app_->frontend_log().find("Настройка -sound.volume будет заменена значением из " +
+                                        home() + "/nes.cfg.\n"),
+              std::string::npos)
+        << app_->frontend_log();
+}
+
 TEST_F(Truth, ThePreviewShowsExactlyWhatTheLaunchPassesWithOriginsAndOverrides) {
     ASSERT_STREQ(gui()->emulator_home, home().c_str());
     box_.write_file("emu/nes.cfg", ";a comment\nnes.videoip 1\n");

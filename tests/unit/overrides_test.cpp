@@ -34,8 +34,8 @@ class Home : public testing::Test {
         ASSERT_TRUE(
             g_file_set_contents(path(relative).c_str(), text.data(), gssize(text.size()), nullptr));
     }
-    OverrideContext context(const std::string& game, const std::string& system = "nes") const {
-        return {root_, root_ + "/pgconfig", system, "/games/" + game};
+    OverrideContext context(const std::string& game, const std::string& module = "nes") const {
+        return {root_, root_ + "/pgconfig", module, "/games/" + game};
     }
     std::string root_;
 };
@@ -53,6 +53,34 @@ TEST(OverrideNames, ModulesBasesAndFolders) {
     EXPECT_EQ(emulator_folder_setting("/h", "/elsewhere", "x"), "/elsewhere");
     EXPECT_EQ(emulator_folder_setting("/h", "", "firmware"), "/h/firmware");
     EXPECT_EQ(emulator_folder_setting("/h", nullptr, "firmware"), "/h/firmware");
+}
+
+TEST(OverrideNames, TheGamesModuleOnlyWhereItsExtensionTellsIt) {
+    const struct {
+        const char* game;
+        const char* module;
+    } cases[] = {
+        {"/g/Mega Man (E).nes", "nes"},
+        {"/g/ZELDA.FDS", "nes"},
+        {"/g/Tetris.gb", "gb"},
+        {"/g/Pokemon.gbc", "gb"},
+        {"/g/Metroid.gba", "gba"},
+        {"/g/Sonic.gen", "md"},
+        {"/g/Sonic.md", "md"},
+        {"/g/Alien.lnx", "lynx"},
+        {"/g/Tennis.vb", "vb"},
+        {"/g/Klonoa.wsc", "wswan"},
+        {"/g/Shinobi.gg", "gg"},
+        {"/g/Wonder.sms", "sms"},
+        {"/g/Bomberman.pce", ""},
+        {"/g/Mario.sfc", ""},
+        {"/g/Ridge Racer.cue", ""},
+        {"/g/pack.zip", ""},
+        {"/g/readme", ""},
+        {"/g.nes/readme", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(game_module_of(c.game), c.module) << c.game;
 }
 
 TEST(OverrideNames, SettingLinesOfAFile) {
@@ -74,9 +102,9 @@ TEST_F(Home, TheFileThatWinsForEachOption) {
     } cases[] = {
         {"-nes.special", "nes", "pgconfig/Mega Man (E) \xe9t\xe9.nes.cfg"}, // both: per-game wins
         {"-nes.stretch", "nes", "pgconfig/Mega Man (E) \xe9t\xe9.nes.cfg"}, // game file only
-        {"-video.fs", "nes", "nes.cfg"},    // module file only, module of the selected system
-        {"-video.fs", "psx", ""},           // another system's file does not apply
-        {"-video.fs", "", ""},              // no system: no module to look in
+        {"-video.fs", "nes", "nes.cfg"},    // module file only, the module of the game
+        {"-video.fs", "psx", ""},           // another module's file does not apply
+        {"-video.fs", "", ""},              // module unknown: nothing is claimed
         {"-nes.xscale", "nes", ""},         // neither
         {"-psx.bios_eu", "nes", "psx.cfg"}, // the option's own module
         {"-sound.volume", "nes", ""},
