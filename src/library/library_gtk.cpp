@@ -39,20 +39,29 @@ bool sorted_descending(GuiState* gui) {
 }
 
 void populate_list(GuiState* gui) {
-    std::string name;
+    // The values are lent to the store, which keeps its own copy of each: nothing else is
+    // copied or freed per row.
+    gint columns[2] = {0, 1};
+    GValue values[2] = {G_VALUE_INIT, G_VALUE_INIT};
+    g_value_init(&values[0], G_TYPE_STRING);
+    g_value_init(&values[1], G_TYPE_STRING);
+    gint row = 0;
     for (GSList* l = gui->game_files; l != nullptr; l = l->next) {
-        const char* entry = static_cast<const char*>(l->data);
+        gchar* entry = static_cast<gchar*>(l->data);
         size_t length = game_entry_name_length(entry);
         if (entry[length] == '\0')
             continue; // not an entry of ours
         g_autofree gchar* shown = game_display_name(entry, length);
-        if (shown == nullptr)
-            name.assign(entry, length);
-        // Column 0 is what the user reads, column 1 the real path the launch opens.
-        gtk_list_store_insert_with_values(gui->game_store, nullptr, -1, 0,
-                                          shown != nullptr ? shown : name.c_str(), 1,
-                                          entry + length + 1, -1);
+        // Column 0 is what the user reads, column 1 the real path the launch opens. The name
+        // is ended in place for the copy and the separator put back.
+        entry[length] = '\0';
+        g_value_set_static_string(&values[0], shown != nullptr ? shown : entry);
+        g_value_set_static_string(&values[1], entry + length + 1);
+        gtk_list_store_insert_with_valuesv(gui->game_store, nullptr, row++, columns, values, 2);
+        entry[length] = G_DIR_SEPARATOR;
     }
+    g_value_unset(&values[0]);
+    g_value_unset(&values[1]);
 }
 
 void change_list(GuiState* gui) {
@@ -288,9 +297,14 @@ void fill_list(GtkComboBox*, GuiState* gui) {
         gchar* folder = nullptr;
         gtk_tree_model_get(gtk_combo_box_get_model(folders), &active, 0, &folder, -1);
         replace_string(gui->rom_dir, folder);
+        // The walk starts first: the store is cleared on this thread while it runs. The old
+        // entries go before it, as they came from the last walk's allocator, which the new
+        // walk will most likely be given again.
+        free_game_files(gui);
+        if (gui->rom_dir != nullptr)
+            start_walk(gui, gui->rom_dir);
         detach_game_store(gui);
         gtk_list_store_clear(gui->game_store);
-        free_game_files(gui);
         attach_game_store(gui);
         if (gui->rom_dir != nullptr) {
             // The list is filled when the walk reports; until then nothing is selected and the
@@ -298,7 +312,6 @@ void fill_list(GtkComboBox*, GuiState* gui) {
             show_status(gui->count_statusbar, " Игр в списке: 0");
             replace_string(gui->rom_name, nullptr);
             replace_string(gui->rom_path, nullptr);
-            start_walk(gui, gui->rom_dir);
             gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
             return;
         }
@@ -316,10 +329,17 @@ void header_clicked(GtkTreeViewColumn*, GuiState* gui) {
     gtk_tree_view_column_set_sort_order(
         gui->game_column, order == GTK_SORT_DESCENDING ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
     // The entries are all different, so the reversed list is the list sorted the other way.
+    // The rows are moved, not made again: one reordering of the detached store.
     detach_game_store(gui);
-    gtk_list_store_clear(gui->game_store);
     gui->game_files = g_slist_reverse(gui->game_files);
-    populate_list(gui);
+    GtkTreeModel* model = GTK_TREE_MODEL(gui->game_store);
+    gint rows = gtk_tree_model_iter_n_children(model, nullptr);
+    if (rows > 1) {
+        std::vector<gint> order(rows);
+        for (gint i = 0; i < rows; ++i)
+            order[i] = rows - 1 - i;
+        gtk_list_store_reorder(gui->game_store, order.data());
+    }
     attach_game_store(gui);
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
 }

@@ -34,6 +34,9 @@ void row_inserted(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, StoreWatch* watch) 
 void row_deleted(GtkTreeModel*, GtkTreePath*, StoreWatch* watch) {
     watch->note();
 }
+void rows_reordered(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer, StoreWatch* watch) {
+    watch->note();
+}
 
 class GameList : public testing::Test {
   protected:
@@ -215,11 +218,12 @@ TEST_F(GameList, TheViewIsDetachedWhileTheStoreChanges) {
     StoreWatch watch{gui()->game_view};
     g_signal_connect(gui()->game_store, "row-inserted", G_CALLBACK(row_inserted), &watch);
     g_signal_connect(gui()->game_store, "row-deleted", G_CALLBACK(row_deleted), &watch);
+    g_signal_connect(gui()->game_store, "rows-reordered", G_CALLBACK(rows_reordered), &watch);
     add_folder(folder("roms").c_str());
-    click_header();
+    click_header();           // the rows are moved, in one reordering
     activate("radiomenucue"); // rebuild of a filled list
     gtk_button_clicked(GTK_BUTTON(app_.main_widget("button22")));
-    EXPECT_EQ(watch.changes, 3 + 6 + 6 + 3);
+    EXPECT_EQ(watch.changes, 3 + 1 + 6 + 3);
     EXPECT_EQ(watch.attached_changes, 0);
     g_signal_handlers_disconnect_by_data(gui()->game_store, &watch);
 }

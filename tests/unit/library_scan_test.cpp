@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ TEST(GameFilter, SuffixRules) {
         {"nes", true, false, false},
         {"game.nes.bak", true, false, false},
         {"game.zip.nes", true, false, true},
+        {"game.nesx", true, false, false},
+        {"game.SF7", true, false, true}, // a digit belongs to neither case
+        {"game.sF7", true, false, false},
         {"", true, false, false},
     };
     for (const Case& c : cases) {
@@ -177,6 +181,26 @@ TEST(GameEntries, ByteOrderBothWays) {
         if (descending)
             std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(sorted, expected);
+    }
+    // Long shared beginnings, of about the 16 bytes the sort compares at a time, and texts that
+    // end there: the order is strcmp's either way.
+    std::vector<std::string> texts;
+    const std::string base = "Super Mario Bros. 3 (USA, Europe) [!].nes/roms/";
+    for (size_t shared : {0, 7, 8, 15, 16, 17, 31, 32, 33, 47})
+        for (const char* rest : {"", "A", "a", "\xff", "Z/x", "/"})
+            texts.push_back(base.substr(0, shared) + rest);
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending);
+        GSList* list = nullptr;
+        for (const std::string& text : texts)
+            list = g_slist_prepend(list, g_strdup(text.c_str()));
+        std::vector<std::string> expected = texts;
+        std::sort(expected.begin(), expected.end(),
+                  [&](const std::string& a, const std::string& b) {
+                      return descending ? strcmp(a.c_str(), b.c_str()) > 0
+                                        : strcmp(a.c_str(), b.c_str()) < 0;
+                  });
+        EXPECT_EQ(take(sort_game_entries(list, descending)), expected);
     }
     EXPECT_LT(descend_sort("a", "b"), 0);
     EXPECT_GT(ascend_sort("a", "b"), 0);
