@@ -25,6 +25,8 @@ constexpr int kFilesPerFolder = 20;
 constexpr gulong kFolderDelayUs = 2000;
 constexpr guint kTickMs = 5;
 constexpr double kTargetMs = 100;
+// When the games status bar is read: after the first counts, well before the walk ends.
+constexpr double kStatusAfter = 0.3;
 
 void slow_folder(const std::string&) {
     g_usleep(kFolderDelayUs);
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
             if (children != nullptr && GTK_IS_LABEL(children->data))
                 text = gtk_label_get_text(GTK_LABEL(children->data));
             g_list_free(children);
-            if (text != nullptr && now() - start > 1.0)
+            if (text != nullptr && now() - start > kStatusAfter)
                 counted = text;
         }
     }
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
     bool ok = ticks.worst < kTargetMs && rows == kFolders * kFilesPerFolder;
     printf("slow walk: %d files in %d folders, +%.1f ms per folder: listed %d rows in %.2f s\n",
            kFolders * kFilesPerFolder, kFolders, kFolderDelayUs / 1000.0, rows, total);
-    printf("status bar after 1 s: \"%s\"\n", counted.c_str());
+    printf("status bar after %.1f s: \"%s\"\n", kStatusAfter, counted.c_str());
     printf("main loop: %d turns of a %u ms ticker; longest delay %.1f ms (choosing the folder: "
            "%.1f ms)  (target < %.0f)\n",
            ticks.count, kTickMs, ticks.worst, handler_ms, kTargetMs);

@@ -83,15 +83,22 @@ gchar* game_entry_new(const std::string& folder, const char* name, size_t length
 
 GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, int filter_mode,
                              WalkProgress* progress) {
-    walk_folder(
-        folder, view_mode == 1,
-        [&list, filter_mode, progress](const std::string& where, const char* name, size_t length) {
+    // A tree is read by a few threads at once, each adding to its own list; one folder by one.
+    bool recursive = view_mode == 1;
+    int workers = recursive ? static_cast<int>(std::clamp(g_get_num_processors(), 1u, 4u)) : 1;
+    std::vector<GSList*> found(workers, nullptr);
+    walk_folder_shared(
+        folder, recursive, workers,
+        [&found, filter_mode, progress](int worker, const std::string& where, const char* name,
+                                        size_t length) {
             if (progress != nullptr)
                 progress->seen.fetch_add(1, std::memory_order_relaxed);
             if (game_file_accepted(name, length, filter_mode))
-                list = g_slist_prepend(list, game_entry_new(where, name, length));
+                found[worker] = g_slist_prepend(found[worker], game_entry_new(where, name, length));
         },
         progress != nullptr ? &progress->cancel : nullptr);
+    for (GSList* part : found)
+        list = g_slist_concat(part, list);
     return list;
 }
 

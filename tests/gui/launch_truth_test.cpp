@@ -240,7 +240,7 @@ class SlowWalk : public testing::Test {
     int rows() {
         return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui()->game_store), nullptr);
     }
-    static constexpr int kFolders = 40; // 0.8 s of walking
+    static constexpr int kFolders = 160; // 0.8 s of walking by four threads
 
     Sandbox box_;
     std::unique_ptr<App> app_;

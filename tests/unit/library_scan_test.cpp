@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -290,6 +293,47 @@ TEST(GameScan, KeepsEntriesAlreadyOnTheList) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0], "x.nes/" + tree.path("x.nes"));
     EXPECT_EQ(entries[1], "old/old");
+}
+
+TEST(FolderWalk, SeveralWorkersReportEveryFileOnceAndStopWhenCancelled) {
+    Tree tree;
+    std::set<std::string> expected;
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (const char* name : {"x.nes", "y.nes"}) {
+                std::string file = "t/" + std::to_string(a) + "/" + std::to_string(b) + "/" + name;
+                tree.file(file);
+                expected.insert(tree.path(file));
+            }
+    tree.link(tree.path("t"), "t/0/0/loop");
+    for (int workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        std::mutex lock;
+        std::multiset<std::string> seen;
+        bool worker_in_range = true;
+        walk_folder_shared(tree.path("t").c_str(), true, workers,
+                           [&](int worker, const std::string& folder, const char* name, size_t) {
+                               std::lock_guard<std::mutex> hold(lock);
+                               worker_in_range = worker_in_range && worker >= 0 && worker < workers;
+                               seen.insert(folder + "/" + name);
+                           });
+        EXPECT_TRUE(worker_in_range);
+        EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()), expected);
+        EXPECT_EQ(seen.size(), expected.size()); // none twice, the loop's neither
+
+        // Cancelled at the first file: the walk ends soon, every worker with it.
+        std::atomic<bool> cancel{false};
+        std::atomic<int> reported{0};
+        walk_folder_shared(
+            tree.path("t").c_str(), true, workers,
+            [&](int, const std::string&, const char*, size_t) {
+                reported.fetch_add(1);
+                cancel.store(true);
+            },
+            &cancel);
+        EXPECT_GE(reported.load(), 1);
+        EXPECT_LE(reported.load(), workers);
+    }
 }
 
 TEST(FolderWalk, EntryKindWithAndWithoutTheDirectoryType) {
