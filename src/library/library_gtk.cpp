@@ -29,6 +29,15 @@ void attach_game_store(GuiState* gui) {
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
 }
 
+// Empties the list by putting a new store in the old one's place: dropping the old store frees
+// its rows at once, where clearing it would report every row as removed.
+void replace_game_store(GuiState* gui) {
+    GtkListStore* old = gui->game_store;
+    gui->game_store = new_game_store();
+    attach_game_store(gui);
+    g_object_unref(old);
+}
+
 void show_status(GtkWidget* bar, const char* text) {
     gtk_statusbar_pop(GTK_STATUSBAR(bar), kStatusContext);
     gtk_statusbar_push(GTK_STATUSBAR(bar), kStatusContext, text);
@@ -186,8 +195,10 @@ void finish_fill(GuiState* gui, WalkJob* job) {
     // The header may have been clicked while the walk ran.
     if (sorted_descending(gui) != job->descending)
         gui->game_files = g_slist_reverse(gui->game_files);
+    // The refill put in an empty store; should anything have been added since, a new one.
+    if (gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui->game_store), nullptr) > 0)
+        replace_game_store(gui);
     detach_game_store(gui);
-    gtk_list_store_clear(gui->game_store);
     populate_list(gui);
     attach_game_store(gui);
     change_list(gui);
@@ -275,6 +286,13 @@ void release_folder_walks(GuiState* gui) {
     gui->folder_walks = nullptr;
 }
 
+GtkListStore* new_game_store() {
+    GtkListStore* store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
+    gtk_tree_sortable_set_sort_column_id(
+        GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
+    return store;
+}
+
 void prepend_combo_row(GtkComboBox* combo, const char* text) {
     // A combo without an entry holds folders; it draws each row as soon as it is inserted.
     if (!gtk_combo_box_get_has_entry(combo))
@@ -297,15 +315,13 @@ void fill_list(GtkComboBox*, GuiState* gui) {
         gchar* folder = nullptr;
         gtk_tree_model_get(gtk_combo_box_get_model(folders), &active, 0, &folder, -1);
         replace_string(gui->rom_dir, folder);
-        // The walk starts first: the store is cleared on this thread while it runs. The old
+        // The walk starts first: the old store goes on this thread while it runs. The old
         // entries go before it, as they came from the last walk's allocator, which the new
         // walk will most likely be given again.
         free_game_files(gui);
         if (gui->rom_dir != nullptr)
             start_walk(gui, gui->rom_dir);
-        detach_game_store(gui);
-        gtk_list_store_clear(gui->game_store);
-        attach_game_store(gui);
+        replace_game_store(gui);
         if (gui->rom_dir != nullptr) {
             // The list is filled when the walk reports; until then nothing is selected and the
             // games status bar counts the files seen.
@@ -385,9 +401,7 @@ void remove_folder(GtkWidget*, GuiState* gui) {
         return;
     // The combo reports the loss of its active row ("changed"); fill_list then finds none.
     gtk_list_store_remove(GTK_LIST_STORE(gtk_combo_box_get_model(folders)), &active);
-    detach_game_store(gui);
-    gtk_list_store_clear(gui->game_store);
-    attach_game_store(gui);
+    replace_game_store(gui);
     // Detaching the model turned the arrow off; the header keeps showing the direction.
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
     free_game_files(gui);
