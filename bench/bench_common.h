@@ -1,14 +1,22 @@
-// Pieces both benchmarks use: a clock, medians, and waiting until the window has been drawn.
+// Pieces the benchmarks share: a clock, medians, waiting until the window has been drawn, and a
+// sandbox with the stand-in emulator.
 #pragma once
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace bench {
 
-inline double now() { return g_get_monotonic_time() / 1e6; }
+inline double now() {
+    return g_get_monotonic_time() / 1e6;
+}
 
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -33,6 +41,54 @@ inline void run_until_idle() {
         if (!gtk_events_pending())
             return;
     }
+}
+
+// A fresh folder that is the working directory, with the stand-in emulator linked into `emu`
+// (first on PATH) and the configuration and data homes in `config`. Removed with its contents
+// when the benchmark ends. STANDIN_DIR is set by the build.
+class Sandbox {
+  public:
+    Sandbox() {
+        g_autofree gchar* work = g_dir_make_tmp("rovena-bench-XXXXXX", nullptr);
+        if (work == nullptr)
+            return;
+        root = work;
+        emu = root + "/emu";
+        config = root + "/config";
+        g_mkdir_with_parents(emu.c_str(), 0700);
+        g_mkdir_with_parents((config + "/data").c_str(), 0700);
+        const char* path = g_getenv("PATH");
+        g_setenv("PATH", (emu + ":" + (path ? path : "")).c_str(), TRUE);
+        g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
+        g_setenv("XDG_DATA_HOME", (config + "/data").c_str(), TRUE);
+        ready_ = symlink(STANDIN_DIR "/mednafen", (emu + "/mednafen").c_str()) == 0 &&
+                 chdir(root.c_str()) == 0;
+    }
+    ~Sandbox() {
+        if (root.empty())
+            return;
+        std::string cleanup = "rm -rf '" + root + "'";
+        if (system(cleanup.c_str()) != 0)
+            fprintf(stderr, "could not remove %s\n", root.c_str());
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    bool ready() const { return ready_; }
+
+    std::string root, emu, config;
+
+  private:
+    bool ready_ = false;
+};
+
+// Creates an empty file; false when it cannot.
+inline bool make_empty_file(const std::string& path) {
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
 }
 
 } // namespace bench

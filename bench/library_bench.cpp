@@ -18,9 +18,7 @@
 #include "shell/gui_state.h"
 #include "shell/startup.h"
 
-using bench::median;
-using bench::now;
-using bench::run_until_idle;
+using namespace bench; // the shared pieces: clock, medians, idle wait, sandbox
 
 namespace {
 
@@ -57,11 +55,8 @@ bool make_tree(const std::string& root) {
         if (g_mkdir_with_parents(folder, 0755) != 0)
             return false;
         for (int i = 0; i < kFilesPerFolder; ++i) {
-            std::string path = std::string(folder) + "/" + game_name(f * kFilesPerFolder + i);
-            int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-            if (fd < 0)
+            if (!make_empty_file(std::string(folder) + "/" + game_name(f * kFilesPerFolder + i)))
                 return false;
-            close(fd);
         }
     }
     return true;
@@ -113,20 +108,11 @@ void activate(GuiState* gui, const char* id) {
 } // namespace
 
 int main(int argc, char** argv) {
-    g_autofree gchar* work = g_dir_make_tmp("rovena-bench-XXXXXX", nullptr);
-    std::string root = work;
+    Sandbox box;
+    if (!box.ready())
+        return 2;
+    const std::string& root = box.root;
     std::string tree = root + "/library";
-    std::string emu = root + "/emu";
-    g_mkdir_with_parents(emu.c_str(), 0700);
-    g_mkdir_with_parents((root + "/config").c_str(), 0700);
-    if (symlink(STANDIN_DIR "/mednafen", (emu + "/mednafen").c_str()) != 0)
-        return 2;
-    const char* path = g_getenv("PATH");
-    g_setenv("PATH", (emu + ":" + (path ? path : "")).c_str(), TRUE);
-    g_setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), TRUE);
-    g_setenv("XDG_DATA_HOME", (root + "/config").c_str(), TRUE);
-    if (chdir(root.c_str()) != 0)
-        return 2;
 
     printf("Generating %d files in %d folders under %s ...\n", kFolders * kFilesPerFolder, kFolders,
            tree.c_str());
@@ -195,8 +181,5 @@ int main(int argc, char** argv) {
 
     gtk_widget_destroy(gui.main_window);
     release_state(&gui);
-    std::string cleanup = "rm -rf '" + root + "'";
-    if (system(cleanup.c_str()) != 0)
-        fprintf(stderr, "could not remove %s\n", root.c_str());
     return ok ? 0 : 1;
 }

@@ -27,9 +27,7 @@
 #include "shell/gui_state.h"
 #include "shell/startup.h"
 
-using bench::median;
-using bench::now;
-using bench::run_until_idle;
+using namespace bench; // the shared pieces: clock, medians, idle wait, sandbox
 
 namespace {
 
@@ -303,23 +301,16 @@ int main(int argc, char** argv) {
     if (argc > 1 && strcmp(argv[1], "--empty-window") == 0)
         return empty_window_main(argc, argv);
 
-    g_autofree gchar* work = g_dir_make_tmp("rovena-bench-XXXXXX", nullptr);
-    std::string root = work;
-    std::string emu = root + "/emu";
-    g_mkdir_with_parents(emu.c_str(), 0700);
-    g_mkdir_with_parents((root + "/config/data").c_str(), 0700);
-    if (symlink(STANDIN_DIR "/mednafen", (emu + "/mednafen").c_str()) != 0)
+    Sandbox box;
+    if (!box.ready())
         return 2;
-    const char* path = g_getenv("PATH");
-    g_setenv("PATH", (emu + ":" + (path ? path : "")).c_str(), TRUE);
-    g_setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), TRUE);
-    g_setenv("XDG_DATA_HOME", (root + "/config/data").c_str(), TRUE);
-    if (chdir(root.c_str()) != 0)
-        return 2;
+    const std::string& emu = box.emu;
     // The emulator's first run, done here so that no measured start-up runs it.
     std::string first_run =
         "MEDNAFEN_HOME='" + emu + "' '" + emu + "/mednafen' > '" + emu + "/stdout.txt' 2>&1";
-    if (system(first_run.c_str()) != 0 || read_text(emu + "/mednafen-09x.cfg").empty()) {
+    // Without a game it ends with a failure status, as the emulator does: what counts is the
+    // configuration it leaves.
+    if (system(first_run.c_str()) == -1 || read_text(emu + "/mednafen-09x.cfg").empty()) {
         fprintf(stderr, "the stand-in's first run failed\n");
         return 2;
     }
@@ -408,9 +399,5 @@ int main(int argc, char** argv) {
     bool met = ok && ratio <= kTargetRatio;
     printf("%s\n", met ? "target met" : (ok ? "TARGET MISSED" : "MEASUREMENT FAILED"));
     fflush(stdout);
-
-    std::string cleanup = "rm -rf '" + root + "'";
-    if (system(cleanup.c_str()) != 0)
-        fprintf(stderr, "could not remove %s\n", root.c_str());
     return met ? 0 : 1;
 }

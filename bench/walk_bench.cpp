@@ -3,7 +3,6 @@
 // front-end. A 5 ms ticker on the main loop measures how late each turn of the loop comes, from
 // the choice of the folder until the list is filled; the longest delay must stay under 100 ms.
 // Run under a display: xvfb-run -a build/bench/walk_bench
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +16,7 @@
 #include "shell/gui_state.h"
 #include "shell/startup.h"
 
-using bench::now;
-using bench::run_until_idle;
+using namespace bench; // the shared pieces: clock, medians, idle wait, sandbox
 
 namespace {
 
@@ -27,6 +25,8 @@ constexpr int kFilesPerFolder = 20;
 constexpr gulong kFolderDelayUs = 2000;
 constexpr guint kTickMs = 5;
 constexpr double kTargetMs = 100;
+// When the games status bar is read: after the first counts, well before the walk ends.
+constexpr double kStatusAfter = 0.3;
 
 void slow_folder(const std::string&) {
     g_usleep(kFolderDelayUs);
@@ -39,11 +39,9 @@ bool make_tree(const std::string& root) {
         if (g_mkdir_with_parents(folder.c_str(), 0755) != 0)
             return false;
         for (int i = 0; i < kFilesPerFolder; ++i) {
-            std::string path = folder + "/Game " + std::to_string(f * kFilesPerFolder + i) + ".nes";
-            int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-            if (fd < 0)
+            if (!make_empty_file(folder + "/Game " + std::to_string(f * kFilesPerFolder + i) +
+                                 ".nes"))
                 return false;
-            close(fd);
         }
     }
     return true;
@@ -67,19 +65,9 @@ gboolean tick(gpointer data) {
 } // namespace
 
 int main(int argc, char** argv) {
-    g_autofree gchar* work = g_dir_make_tmp("rovena-walk-XXXXXX", nullptr);
-    std::string root = work;
-    std::string tree = root + "/library";
-    std::string emu = root + "/emu";
-    g_mkdir_with_parents(emu.c_str(), 0700);
-    g_mkdir_with_parents((root + "/config").c_str(), 0700);
-    if (symlink(STANDIN_DIR "/mednafen", (emu + "/mednafen").c_str()) != 0)
-        return 2;
-    const char* path = g_getenv("PATH");
-    g_setenv("PATH", (emu + ":" + (path ? path : "")).c_str(), TRUE);
-    g_setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), TRUE);
-    g_setenv("XDG_DATA_HOME", (root + "/config").c_str(), TRUE);
-    if (chdir(root.c_str()) != 0 || !make_tree(tree))
+    Sandbox box;
+    std::string tree = box.root + "/library";
+    if (!box.ready() || !make_tree(tree))
         return 2;
 
     GuiState gui;
@@ -110,7 +98,7 @@ int main(int argc, char** argv) {
             if (children != nullptr && GTK_IS_LABEL(children->data))
                 text = gtk_label_get_text(GTK_LABEL(children->data));
             g_list_free(children);
-            if (text != nullptr && now() - start > 1.0)
+            if (text != nullptr && now() - start > kStatusAfter)
                 counted = text;
         }
     }
@@ -123,7 +111,7 @@ int main(int argc, char** argv) {
     bool ok = ticks.worst < kTargetMs && rows == kFolders * kFilesPerFolder;
     printf("slow walk: %d files in %d folders, +%.1f ms per folder: listed %d rows in %.2f s\n",
            kFolders * kFilesPerFolder, kFolders, kFolderDelayUs / 1000.0, rows, total);
-    printf("status bar after 1 s: \"%s\"\n", counted.c_str());
+    printf("status bar after %.1f s: \"%s\"\n", kStatusAfter, counted.c_str());
     printf("main loop: %d turns of a %u ms ticker; longest delay %.1f ms (choosing the folder: "
            "%.1f ms)  (target < %.0f)\n",
            ticks.count, kTickMs, ticks.worst, handler_ms, kTargetMs);
@@ -131,8 +119,5 @@ int main(int argc, char** argv) {
 
     gtk_widget_destroy(gui.main_window);
     release_state(&gui);
-    std::string cleanup = "rm -rf '" + root + "'";
-    if (system(cleanup.c_str()) != 0)
-        fprintf(stderr, "could not remove %s\n", root.c_str());
     return ok ? 0 : 1;
 }

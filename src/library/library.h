@@ -27,6 +27,10 @@ size_t folder_walk_threads(GuiState* gui);
 // Cancels every walk and waits for their threads; their results are dropped.
 void release_folder_walks(GuiState* gui);
 
+// A new, empty store for the game list: the shown name and the path of each game. Its order is
+// the scan's; GTK never sorts it.
+GtkListStore* new_game_store();
+
 // Puts `text` at the top of the combo box's one-column list store and makes it the active row
 // (for "cbpath" that scans and shows the folder at once). Duplicates are not checked. A combo
 // without an entry shows its rows as file names in readable UTF-8; the rows keep the bytes.

@@ -29,6 +29,15 @@ void attach_game_store(GuiState* gui) {
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
 }
 
+// Empties the list by putting a new store in the old one's place: dropping the old store frees
+// its rows at once, where clearing it would report every row as removed.
+void replace_game_store(GuiState* gui) {
+    GtkListStore* old = gui->game_store;
+    gui->game_store = new_game_store();
+    attach_game_store(gui);
+    g_object_unref(old);
+}
+
 void show_status(GtkWidget* bar, const char* text) {
     gtk_statusbar_pop(GTK_STATUSBAR(bar), kStatusContext);
     gtk_statusbar_push(GTK_STATUSBAR(bar), kStatusContext, text);
@@ -39,20 +48,29 @@ bool sorted_descending(GuiState* gui) {
 }
 
 void populate_list(GuiState* gui) {
-    std::string name;
+    // The values are lent to the store, which keeps its own copy of each: nothing else is
+    // copied or freed per row.
+    gint columns[2] = {0, 1};
+    GValue values[2] = {G_VALUE_INIT, G_VALUE_INIT};
+    g_value_init(&values[0], G_TYPE_STRING);
+    g_value_init(&values[1], G_TYPE_STRING);
+    gint row = 0;
     for (GSList* l = gui->game_files; l != nullptr; l = l->next) {
-        const char* entry = static_cast<const char*>(l->data);
+        gchar* entry = static_cast<gchar*>(l->data);
         size_t length = game_entry_name_length(entry);
         if (entry[length] == '\0')
             continue; // not an entry of ours
         g_autofree gchar* shown = game_display_name(entry, length);
-        if (shown == nullptr)
-            name.assign(entry, length);
-        // Column 0 is what the user reads, column 1 the real path the launch opens.
-        gtk_list_store_insert_with_values(gui->game_store, nullptr, -1, 0,
-                                          shown != nullptr ? shown : name.c_str(), 1,
-                                          entry + length + 1, -1);
+        // Column 0 is what the user reads, column 1 the real path the launch opens. The name
+        // is ended in place for the copy and the separator put back.
+        entry[length] = '\0';
+        g_value_set_static_string(&values[0], shown != nullptr ? shown : entry);
+        g_value_set_static_string(&values[1], entry + length + 1);
+        gtk_list_store_insert_with_valuesv(gui->game_store, nullptr, row++, columns, values, 2);
+        entry[length] = G_DIR_SEPARATOR;
     }
+    g_value_unset(&values[0]);
+    g_value_unset(&values[1]);
 }
 
 void change_list(GuiState* gui) {
@@ -177,8 +195,10 @@ void finish_fill(GuiState* gui, WalkJob* job) {
     // The header may have been clicked while the walk ran.
     if (sorted_descending(gui) != job->descending)
         gui->game_files = g_slist_reverse(gui->game_files);
+    // The refill put in an empty store; should anything have been added since, a new one.
+    if (gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui->game_store), nullptr) > 0)
+        replace_game_store(gui);
     detach_game_store(gui);
-    gtk_list_store_clear(gui->game_store);
     populate_list(gui);
     attach_game_store(gui);
     change_list(gui);
@@ -266,6 +286,13 @@ void release_folder_walks(GuiState* gui) {
     gui->folder_walks = nullptr;
 }
 
+GtkListStore* new_game_store() {
+    GtkListStore* store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
+    gtk_tree_sortable_set_sort_column_id(
+        GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
+    return store;
+}
+
 void prepend_combo_row(GtkComboBox* combo, const char* text) {
     // A combo without an entry holds folders; it draws each row as soon as it is inserted.
     if (!gtk_combo_box_get_has_entry(combo))
@@ -288,17 +315,19 @@ void fill_list(GtkComboBox*, GuiState* gui) {
         gchar* folder = nullptr;
         gtk_tree_model_get(gtk_combo_box_get_model(folders), &active, 0, &folder, -1);
         replace_string(gui->rom_dir, folder);
-        detach_game_store(gui);
-        gtk_list_store_clear(gui->game_store);
+        // The walk starts first: the old store goes on this thread while it runs. The old
+        // entries go before it, as they came from the last walk's allocator, which the new
+        // walk will most likely be given again.
         free_game_files(gui);
-        attach_game_store(gui);
+        if (gui->rom_dir != nullptr)
+            start_walk(gui, gui->rom_dir);
+        replace_game_store(gui);
         if (gui->rom_dir != nullptr) {
             // The list is filled when the walk reports; until then nothing is selected and the
             // games status bar counts the files seen.
             show_status(gui->count_statusbar, " Игр в списке: 0");
             replace_string(gui->rom_name, nullptr);
             replace_string(gui->rom_path, nullptr);
-            start_walk(gui, gui->rom_dir);
             gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
             return;
         }
@@ -316,10 +345,17 @@ void header_clicked(GtkTreeViewColumn*, GuiState* gui) {
     gtk_tree_view_column_set_sort_order(
         gui->game_column, order == GTK_SORT_DESCENDING ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
     // The entries are all different, so the reversed list is the list sorted the other way.
+    // The rows are moved, not made again: one reordering of the detached store.
     detach_game_store(gui);
-    gtk_list_store_clear(gui->game_store);
     gui->game_files = g_slist_reverse(gui->game_files);
-    populate_list(gui);
+    GtkTreeModel* model = GTK_TREE_MODEL(gui->game_store);
+    gint rows = gtk_tree_model_iter_n_children(model, nullptr);
+    if (rows > 1) {
+        std::vector<gint> order(rows);
+        for (gint i = 0; i < rows; ++i)
+            order[i] = rows - 1 - i;
+        gtk_list_store_reorder(gui->game_store, order.data());
+    }
     attach_game_store(gui);
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
 }
@@ -365,9 +401,7 @@ void remove_folder(GtkWidget*, GuiState* gui) {
         return;
     // The combo reports the loss of its active row ("changed"); fill_list then finds none.
     gtk_list_store_remove(GTK_LIST_STORE(gtk_combo_box_get_model(folders)), &active);
-    detach_game_store(gui);
-    gtk_list_store_clear(gui->game_store);
-    attach_game_store(gui);
+    replace_game_store(gui);
     // Detaching the model turned the arrow off; the header keeps showing the direction.
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
     free_game_files(gui);

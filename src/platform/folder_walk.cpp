@@ -8,7 +8,10 @@
 
 #include <glib.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -85,51 +88,109 @@ std::string folder_child(const std::string& folder, const char* name) {
     return path;
 }
 
+namespace {
+
+// What the workers of one walk share, under `lock`.
+struct SharedWalk {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> pending; // folders found and not yet entered
+    std::unordered_set<FolderId, FolderIdHash> entered;
+    int busy = 0; // workers inside a folder, which may find more
+};
+
+// Reads one folder: its files go to the visitor, its folders (when recursive) to `found`.
+void read_folder(SharedWalk& walk, const std::string& path, bool recursive, int worker,
+                 const WorkerFileVisitor& on_file, const std::atomic<bool>* cancel,
+                 std::vector<std::string>* found) {
+    if (folder_entered_hook != nullptr)
+        folder_entered_hook(path);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    bool first = false;
+    if (fstat(fd, &st) == 0) {
+        std::lock_guard<std::mutex> hold(walk.lock);
+        first = walk.entered.insert({st.st_dev, st.st_ino}).second;
+    }
+    DIR* dir = first ? fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        close(fd);
+        return;
+    }
+    while (const struct dirent* entry = readdir(dir)) {
+        if (cancelled(cancel))
+            break;
+        const char* name = entry->d_name;
+        if (is_dot_entry(name))
+            continue;
+        // Folders are only ever walked into, so their kind matters in recursive mode alone.
+        if (!recursive && entry->d_type == DT_DIR)
+            continue;
+        switch (entry_kind(fd, name, entry->d_type)) {
+        case EntryKind::file:
+            on_file(worker, path, name, strlen(name));
+            break;
+        case EntryKind::folder:
+            if (recursive)
+                found->push_back(folder_child(path, name));
+            break;
+        case EntryKind::other:
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+// Takes folders from the shared stack until none is left and no worker can find more.
+void work(SharedWalk& walk, bool recursive, int worker, const WorkerFileVisitor& on_file,
+          const std::atomic<bool>* cancel) {
+    std::vector<std::string> found;
+    std::unique_lock<std::mutex> hold(walk.lock);
+    for (;;) {
+        walk.changed.wait(hold, [&] { return !walk.pending.empty() || walk.busy == 0; });
+        if (walk.pending.empty() || cancelled(cancel))
+            break;
+        std::string path = std::move(walk.pending.back());
+        walk.pending.pop_back();
+        ++walk.busy;
+        hold.unlock();
+        read_folder(walk, path, recursive, worker, on_file, cancel, &found);
+        hold.lock();
+        --walk.busy;
+        for (std::string& folder : found)
+            walk.pending.push_back(std::move(folder));
+        found.clear();
+        walk.changed.notify_all();
+    }
+    // A cancelled walk leaves its folders: the others stop waiting for them.
+    walk.pending.clear();
+    walk.changed.notify_all();
+}
+
+} // namespace
+
+void walk_folder_shared(const char* folder, bool recursive, int workers,
+                        const WorkerFileVisitor& on_file, const std::atomic<bool>* cancel) {
+    // A stack rather than recursion: a deep tree cannot exhaust the call stack, and a worker
+    // has only one folder open at a time.
+    SharedWalk walk;
+    walk.pending.push_back(folder);
+    std::vector<std::thread> helpers;
+    for (int worker = 1; worker < workers; ++worker)
+        helpers.emplace_back(work, std::ref(walk), recursive, worker, std::cref(on_file), cancel);
+    work(walk, recursive, 0, on_file, cancel);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 void walk_folder(const char* folder, bool recursive, const FileVisitor& on_file,
                  const std::atomic<bool>* cancel) {
-    std::unordered_set<FolderId, FolderIdHash> entered;
-    // An explicit stack rather than recursion: a deep tree cannot exhaust the call stack, and
-    // only one folder is open at a time.
-    std::vector<std::string> pending{folder};
-    while (!pending.empty() && !cancelled(cancel)) {
-        std::string path = std::move(pending.back());
-        pending.pop_back();
-        if (folder_entered_hook != nullptr)
-            folder_entered_hook(path);
-        int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !entered.insert({st.st_dev, st.st_ino}).second) {
-            close(fd);
-            continue;
-        }
-        DIR* dir = fdopendir(fd);
-        if (dir == nullptr) {
-            close(fd);
-            continue;
-        }
-        while (const struct dirent* entry = readdir(dir)) {
-            if (cancelled(cancel))
-                break;
-            const char* name = entry->d_name;
-            if (is_dot_entry(name))
-                continue;
-            // Folders are only ever walked into, so their kind matters in recursive mode alone.
-            if (!recursive && entry->d_type == DT_DIR)
-                continue;
-            switch (entry_kind(fd, name, entry->d_type)) {
-            case EntryKind::file:
-                on_file(path, name, strlen(name));
-                break;
-            case EntryKind::folder:
-                if (recursive)
-                    pending.push_back(folder_child(path, name));
-                break;
-            case EntryKind::other:
-                break;
-            }
-        }
-        closedir(dir);
-    }
+    walk_folder_shared(
+        folder, recursive, 1,
+        [&on_file](int, const std::string& where, const char* name, size_t length) {
+            on_file(where, name, length);
+        },
+        cancel);
 }

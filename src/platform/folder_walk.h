@@ -22,9 +22,20 @@ using FileVisitor = std::function<void(const std::string& folder, const char* na
 // folders are followed; a folder already entered in this walk (same device and inode) is never
 // entered again, so a link loop ends. A folder that cannot be opened contributes nothing and
 // the walk goes on with the others. The order of the reports is unspecified.
-// With `cancel`, the walk stops soon after it turns true: before the next folder and the next entry.
+// With `cancel`, the walk stops soon after it turns true: before the next folder and the next
+// entry.
 void walk_folder(const char* folder, bool recursive, const FileVisitor& on_file,
                  const std::atomic<bool>* cancel = nullptr);
+
+// The same walk by `workers` threads at once (this one among them), for the folders of a tree
+// are read as fast as the disk allows only when several are read together. The visitor is
+// called from all of them, with the number of the one calling (0 to workers - 1), and must keep
+// what each finds apart; the walk returns once all have ended.
+using WorkerFileVisitor =
+    std::function<void(int worker, const std::string& folder, const char* name, size_t length)>;
+void walk_folder_shared(const char* folder, bool recursive, int workers,
+                        const WorkerFileVisitor& on_file,
+                        const std::atomic<bool>* cancel = nullptr);
 
 // The path of `name` in `folder`, with exactly one separator between them.
 std::string folder_child(const std::string& folder, const char* name);

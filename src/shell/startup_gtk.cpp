@@ -157,13 +157,9 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(global_selected), gui);
     g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
-    gui->game_store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
+    gui->game_store = new_game_store();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
-    // The list's order comes from the scan; GTK never sorts it.
-    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(gui->game_store),
-                                         GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID,
-                                         GTK_SORT_ASCENDING);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);

@@ -256,7 +256,7 @@ class SlowWalk : public testing::Test {
     int rows() {
         return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui()->game_store), nullptr);
     }
-    static constexpr int kFolders = 40; // 0.8 s of walking
+    static constexpr int kFolders = 160; // 0.8 s of walking by four threads
 
     Sandbox box_;
     std::unique_ptr<App> app_;
@@ -310,6 +310,88 @@ TEST_F(SlowWalk, QuittingDuringAWalkEndsItsThreadFirst) {
     for (int i = 0; i < 5; ++i)
         flush_events();
     EXPECT_EQ(folders_entered.load(), entered);
+}
+
+// A walk held before its second folder, once the files of the chosen folder itself are found.
+std::atomic<bool> holding{false};
+std::atomic<int> held_entered{0};
+void held_folder(const std::string&) {
+    if (held_entered.fetch_add(1) >= 1)
+        while (holding.load())
+            g_usleep(1000);
+}
+
+class HeldWalk : public testing::Test {
+  protected:
+    void SetUp() override {
+        box_.prepare_emulator_files();
+        for (int i = 0; i < kFiles; ++i)
+            box_.write_file("many/g" + std::to_string(10000 + i) + ".nes", "");
+        box_.write_file("many/sub/last.nes", "");
+        held_entered = 0;
+        holding = true;
+        folder_entered_hook = held_folder;
+        app_ = std::make_unique<App>();
+        ASSERT_EQ(app_->status(), 0);
+        app_->show();
+        gtk_menu_item_activate(GTK_MENU_ITEM(app_->main_widget("recursivemenu")));
+        add_combo(combo(), (box_.root() + "/many").c_str());
+        ASSERT_TRUE(run_until([] { return held_entered.load() >= 2; }));
+        EXPECT_TRUE(folder_walk_running(gui()));
+    }
+    void TearDown() override {
+        holding = false;
+        app_.reset();
+        folder_entered_hook = nullptr;
+    }
+    GuiState* gui() { return app_->gui(); }
+    GtkComboBox* combo() { return GTK_COMBO_BOX(gui()->folder_combo); }
+    GtkTreeView* view() { return GTK_TREE_VIEW(gui()->game_view); }
+    int rows() {
+        return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui()->game_store), nullptr);
+    }
+    std::string row_name(int row) {
+        GtkTreeIter iter;
+        gchar* name = nullptr;
+        if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(gui()->game_store), &iter, nullptr, row))
+            gtk_tree_model_get(GTK_TREE_MODEL(gui()->game_store), &iter, 0, &name, -1);
+        std::string out = name != nullptr ? name : "";
+        g_free(name);
+        return out;
+    }
+    static constexpr int kFiles = 2000;
+
+    Sandbox box_;
+    std::unique_ptr<App> app_;
+};
+
+TEST_F(HeldWalk, TheHeaderClickedMeanwhileSetsTheDirectionOfTheWholeList) {
+    gtk_tree_view_column_clicked(gui()->game_column);
+    holding = false;
+    ASSERT_TRUE(wait_for_walk(gui()));
+    ASSERT_EQ(rows(), kFiles + 1);
+    EXPECT_EQ(gtk_tree_view_get_model(view()), GTK_TREE_MODEL(gui()->game_store));
+    // Z to A over every row.
+    EXPECT_EQ(row_name(0), "last.nes");
+    for (int row = 1; row <= kFiles; ++row)
+        ASSERT_EQ(row_name(row), "g" + std::to_string(10000 + kFiles - row) + ".nes") << row;
+    EXPECT_EQ(app_->status_text("sbname"), " Выбранная игра: last.nes");
+    EXPECT_EQ(app_->status_text("sbnumber"), " Игр в списке: " + std::to_string(kFiles + 1));
+    // And back.
+    gtk_tree_view_column_clicked(gui()->game_column);
+    EXPECT_EQ(row_name(0), "g10000.nes");
+    EXPECT_EQ(row_name(kFiles), "last.nes");
+}
+
+TEST_F(HeldWalk, NoFolderLeftMeanwhileEmptiesTheList) {
+    gtk_combo_box_set_active(combo(), -1);
+    EXPECT_FALSE(folder_walk_running(gui()));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(gtk_tree_view_get_model(view()), GTK_TREE_MODEL(gui()->game_store));
+    holding = false;
+    ASSERT_TRUE(run_until([this] { return folder_walk_threads(gui()) == 0; }));
+    flush_events();
+    EXPECT_EQ(rows(), 0); // nothing more of the cancelled walk is listed
 }
 
 } // namespace

@@ -18,22 +18,36 @@ namespace {
 
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
-// Counts the changes of the game store, and those made while the view still showed it.
+// Counts the changes of the store the record holds as the game store at the time, and those
+// made while the view showed it. Emission hooks see every store, also those made later.
 struct StoreWatch {
-    GtkWidget* view;
+    GuiState* gui;
     int changes = 0;
     int attached_changes = 0;
-    void note() {
-        ++changes;
-        attached_changes += gtk_tree_view_get_model(GTK_TREE_VIEW(view)) != nullptr;
+    std::vector<std::pair<guint, gulong>> hooks;
+
+    explicit StoreWatch(GuiState* g) : gui(g) {
+        for (const char* name : {"row-inserted", "row-deleted", "rows-reordered", "row-changed"}) {
+            guint id = g_signal_lookup(name, GTK_TYPE_TREE_MODEL);
+            hooks.emplace_back(id, g_signal_add_emission_hook(id, 0, note, this, nullptr));
+        }
+    }
+    ~StoreWatch() {
+        for (const auto& hook : hooks)
+            g_signal_remove_emission_hook(hook.first, hook.second);
+    }
+    static gboolean note(GSignalInvocationHint*, guint, const GValue* params, gpointer data) {
+        StoreWatch* watch = static_cast<StoreWatch*>(data);
+        GObject* model = static_cast<GObject*>(g_value_get_object(&params[0]));
+        if (model == G_OBJECT(watch->gui->game_store)) {
+            ++watch->changes;
+            watch->attached_changes +=
+                gtk_tree_view_get_model(GTK_TREE_VIEW(watch->gui->game_view)) ==
+                GTK_TREE_MODEL(model);
+        }
+        return TRUE;
     }
 };
-void row_inserted(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, StoreWatch* watch) {
-    watch->note();
-}
-void row_deleted(GtkTreeModel*, GtkTreePath*, StoreWatch* watch) {
-    watch->note();
-}
 
 class GameList : public testing::Test {
   protected:
@@ -202,16 +216,15 @@ TEST_F(GameList, FoldersThatListNothing) {
 
 TEST_F(GameList, TheViewIsDetachedWhileTheStoreChanges) {
     files("roms", {"a.nes", "b.nes", "c.nes"});
-    StoreWatch watch{gui()->game_view};
-    g_signal_connect(gui()->game_store, "row-inserted", G_CALLBACK(row_inserted), &watch);
-    g_signal_connect(gui()->game_store, "row-deleted", G_CALLBACK(row_deleted), &watch);
+    StoreWatch watch(gui());
     add_folder(folder("roms").c_str());
-    click_header();
-    activate("radiomenucue"); // rebuild of a filled list
-    gtk_button_clicked(GTK_BUTTON(app_.main_widget("button22")));
-    EXPECT_EQ(watch.changes, 3 + 6 + 6 + 3);
+    click_header();           // the rows are moved, in one reordering
+    activate("radiomenucue"); // rebuild of a filled list: a new store, filled
+    EXPECT_EQ(names(), (std::vector<std::string>{"c.nes", "b.nes", "a.nes"}));
+    gtk_button_clicked(GTK_BUTTON(app_.main_widget("button22"))); // a new, empty store
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(watch.changes, 3 + 1 + 3);
     EXPECT_EQ(watch.attached_changes, 0);
-    g_signal_handlers_disconnect_by_data(gui()->game_store, &watch);
 }
 
 TEST_F(GameList, FilterMenusAndTheirAccelerators) {

@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +117,9 @@ TEST(GameFilter, SuffixRules) {
         {"nes", true, false, false},
         {"game.nes.bak", true, false, false},
         {"game.zip.nes", true, false, true},
+        {"game.nesx", true, false, false},
+        {"game.SF7", true, false, true}, // a digit belongs to neither case
+        {"game.sF7", true, false, false},
         {"", true, false, false},
     };
     for (const Case& c : cases) {
@@ -177,6 +184,26 @@ TEST(GameEntries, ByteOrderBothWays) {
         if (descending)
             std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(sorted, expected);
+    }
+    // Long shared beginnings, of about the 16 bytes the sort compares at a time, and texts that
+    // end there: the order is strcmp's either way.
+    std::vector<std::string> texts;
+    const std::string base = "Super Mario Bros. 3 (USA, Europe) [!].nes/roms/";
+    for (size_t shared : {0, 7, 8, 15, 16, 17, 31, 32, 33, 47})
+        for (const char* rest : {"", "A", "a", "\xff", "Z/x", "/"})
+            texts.push_back(base.substr(0, shared) + rest);
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending);
+        GSList* list = nullptr;
+        for (const std::string& text : texts)
+            list = g_slist_prepend(list, g_strdup(text.c_str()));
+        std::vector<std::string> expected = texts;
+        std::sort(expected.begin(), expected.end(),
+                  [&](const std::string& a, const std::string& b) {
+                      return descending ? strcmp(a.c_str(), b.c_str()) > 0
+                                        : strcmp(a.c_str(), b.c_str()) < 0;
+                  });
+        EXPECT_EQ(take(sort_game_entries(list, descending)), expected);
     }
     EXPECT_LT(descend_sort("a", "b"), 0);
     EXPECT_GT(ascend_sort("a", "b"), 0);
@@ -266,6 +293,47 @@ TEST(GameScan, KeepsEntriesAlreadyOnTheList) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0], "x.nes/" + tree.path("x.nes"));
     EXPECT_EQ(entries[1], "old/old");
+}
+
+TEST(FolderWalk, SeveralWorkersReportEveryFileOnceAndStopWhenCancelled) {
+    Tree tree;
+    std::set<std::string> expected;
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (const char* name : {"x.nes", "y.nes"}) {
+                std::string file = "t/" + std::to_string(a) + "/" + std::to_string(b) + "/" + name;
+                tree.file(file);
+                expected.insert(tree.path(file));
+            }
+    tree.link(tree.path("t"), "t/0/0/loop");
+    for (int workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        std::mutex lock;
+        std::multiset<std::string> seen;
+        bool worker_in_range = true;
+        walk_folder_shared(tree.path("t").c_str(), true, workers,
+                           [&](int worker, const std::string& folder, const char* name, size_t) {
+                               std::lock_guard<std::mutex> hold(lock);
+                               worker_in_range = worker_in_range && worker >= 0 && worker < workers;
+                               seen.insert(folder + "/" + name);
+                           });
+        EXPECT_TRUE(worker_in_range);
+        EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()), expected);
+        EXPECT_EQ(seen.size(), expected.size()); // none twice, the loop's neither
+
+        // Cancelled at the first file: the walk ends soon, every worker with it.
+        std::atomic<bool> cancel{false};
+        std::atomic<int> reported{0};
+        walk_folder_shared(
+            tree.path("t").c_str(), true, workers,
+            [&](int, const std::string&, const char*, size_t) {
+                reported.fetch_add(1);
+                cancel.store(true);
+            },
+            &cancel);
+        EXPECT_GE(reported.load(), 1);
+        EXPECT_LE(reported.load(), workers);
+    }
 }
 
 TEST(FolderWalk, EntryKindWithAndWithoutTheDirectoryType) {
