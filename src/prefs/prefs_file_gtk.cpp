@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,9 +292,11 @@ void drop_unknown_emu_options(GKeyFile* prefs, GuiState* gui) {
         // A driver this platform or version does not have leaves the game silent or is refused;
         // its combo could not show it either.
         const char* const* offered = offered_values(name, gui->emulator_series);
-        g_autofree gchar* saved =
-            offered != nullptr ? g_key_file_get_string(prefs, kPrefsEmulatorGroup, name, nullptr)
+        g_autofree gchar* raw =
+            offered != nullptr ? g_key_file_get_value(prefs, kPrefsEmulatorGroup, name, nullptr)
                                : nullptr;
+        std::optional<std::string> value = unescape_prefs_value(raw);
+        const char* saved = value ? value->c_str() : nullptr;
         if (offered != nullptr && !is_offered(offered, saved)) {
             g_key_file_remove_key(prefs, kPrefsEmulatorGroup, name, nullptr);
             g_autofree gchar* line =
@@ -311,11 +314,13 @@ void drop_unknown_emu_options(GKeyFile* prefs, GuiState* gui) {
             print_log(line, kFrontendLog, gui);
         } else if (strcmp(kept, name) != 0) {
             // A value saved under the new name wins over one saved under the old.
+            // Moved as written: values carry escapes of their own that the key file's string
+            // reader does not know.
             if (!g_key_file_has_key(prefs, kPrefsEmulatorGroup, kept, nullptr)) {
                 g_autofree gchar* value =
-                    g_key_file_get_string(prefs, kPrefsEmulatorGroup, name, nullptr);
+                    g_key_file_get_value(prefs, kPrefsEmulatorGroup, name, nullptr);
                 if (value != nullptr)
-                    g_key_file_set_string(prefs, kPrefsEmulatorGroup, kept, value);
+                    g_key_file_set_value(prefs, kPrefsEmulatorGroup, kept, value);
             }
             g_key_file_remove_key(prefs, kPrefsEmulatorGroup, name, nullptr);
         }

@@ -239,6 +239,20 @@ int count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
+TEST(UnknownOptions, ARenamedRestoredOptionKeepsAValueWithThePreferencesOwnEscapes) {
+    Sandbox box;
+    use_real_version(box, k129);
+    gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
+    g_mkdir_with_parents(folder, 0700);
+    g_free(folder);
+    // "\f" is one of the escapes the key file's own string reader refuses.
+    std::ofstream(box.prefs_file()) << "[Emulator]\n-vb.pixshader=\\fautoip\n";
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    EXPECT_EQ(app.changed_list(), (Names{"-vb.shader"}));
+    EXPECT_STREQ(app.value("vb.shader"), "\fautoip");
+}
+
 TEST(UnknownOptions, RestoredOnesAreDroppedAndALaunchNeverPassesThem) {
     Sandbox box;
     use_real_version(box, k129);
