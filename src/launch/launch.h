@@ -15,10 +15,6 @@ LaunchCommand launch_command(GuiState* gui);
 // The command line of the next launch as one string (secrets not masked). New string.
 gchar* build_command_win(GuiState* gui);
 
-// The emulator's home, where its configuration and override files are. New string, or nullptr
-// before an emulator is known.
-gchar* emulator_home_path(GuiState* gui);
-
 // The override files of the next launch of `game` (nullptr: none selected).
 OverrideContext override_context(GuiState* gui, const char* game);
 

@@ -1,15 +1,14 @@
 #include "launch/launch.h"
 
-#include <utility>
-
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launch/emulator_output.h"
 #include "launch/log.h"
 #include "platform/emulator_files.h"
-#include "settings/known_options.h"
 #include "settings/firmware_marks.h"
+#include "settings/known_options.h"
 #include "settings/option_origin.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -101,16 +100,11 @@ void log_unknown_options(GuiState* gui) {
 
 } // namespace
 
-gchar* emulator_home_path(GuiState* gui) {
-    return g_strdup(gui->emulator_home);
-}
-
 OverrideContext override_context(GuiState* gui, const char* game) {
     OverrideContext context;
-    g_autofree gchar* home = emulator_home_path(gui);
-    if (home == nullptr)
+    if (gui->emulator_home == nullptr)
         return context;
-    context.home = home;
+    context.home = gui->emulator_home;
     const char* pgconfig =
         static_cast<const char*>(g_hash_table_lookup(gui->option_values, "filesys.path_pgconfig"));
     context.pgconfig = emulator_folder_setting(context.home, pgconfig, "pgconfig");
@@ -173,8 +167,8 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
     // The emulator still starts: the user learns which passed values it will not use.
     for (const auto& [option, file] : command_overrides(gui, command)) {
         g_autofree gchar* where = g_filename_display_name(file.c_str());
-        g_autofree gchar* line =
-            g_strdup_printf("Настройка %s будет заменена значением из %s.\n", option.c_str(), where);
+        g_autofree gchar* line = g_strdup_printf("Настройка %s будет заменена значением из %s.\n",
+                                                 option.c_str(), where);
         print_log(line, kFrontendLog, gui);
     }
 

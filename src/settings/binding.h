@@ -37,6 +37,9 @@ void set_tooltip_note(GtkWidget* widget, TooltipNote kind, const char* note, Gui
 // gets that sensitivity when it is unmarked.
 void set_rule_sensitive(GtkWidget* widget, bool sensitive);
 
+// The column-0 text of the combo's active row, or nullptr. New string.
+gchar* combo_active_text(GtkComboBox* combo);
+
 // The option_values key of a changed widget (new string, or nullptr when the widget names no
 // option now). Unless values are being loaded, the option joins changed_options.
 gchar* add_to_list(GtkWidget* widget, GuiState* gui);

@@ -300,15 +300,19 @@ void toggle_changed(GtkToggleButton* toggle, GuiState* gui) {
     store_value(key, g_strdup(toggle_value_text(gtk_toggle_button_get_active(toggle))), gui);
 }
 
-void combo_changed(GtkComboBox* combo, GuiState* gui) {
-    gchar* key = add_to_list(GTK_WIDGET(combo), gui);
-    gchar* text = nullptr;
-    GtkTreeIter iter;
+gchar* combo_active_text(GtkComboBox* combo) {
     GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    GtkTreeIter iter;
+    gchar* text = nullptr;
     if (model != nullptr && gtk_combo_box_get_active_iter(combo, &iter) &&
         g_type_is_a(gtk_tree_model_get_column_type(model, 0), G_TYPE_STRING))
         gtk_tree_model_get(model, &iter, 0, &text, -1);
-    store_value(key, text, gui);
+    return text;
+}
+
+void combo_changed(GtkComboBox* combo, GuiState* gui) {
+    gchar* key = add_to_list(GTK_WIDGET(combo), gui);
+    store_value(key, combo_active_text(combo), gui);
 }
 
 void adj_changed(GtkWidget* spin_or_scale, GuiState* gui) {

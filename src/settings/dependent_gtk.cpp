@@ -14,17 +14,6 @@ void set_sensitive_if(GtkWidget* target, bool sensitive) {
     set_rule_sensitive(target, sensitive);
 }
 
-// The column-0 text of the active row, or nullptr. New string.
-gchar* active_text(GtkComboBox* combo) {
-    GtkTreeModel* model = gtk_combo_box_get_model(combo);
-    GtkTreeIter iter;
-    gchar* text = nullptr;
-    if (model != nullptr && gtk_combo_box_get_active_iter(combo, &iter) &&
-        g_type_is_a(gtk_tree_model_get_column_type(model, 0), G_TYPE_STRING))
-        gtk_tree_model_get(model, &iter, 0, &text, -1);
-    return text;
-}
-
 // Both choosers differ only in title and action.
 void run_path_chooser(const char* title, GtkFileChooserAction action, GtkEntry* entry) {
     GtkWidget* dialog =
@@ -59,7 +48,7 @@ G_MODULE_EXPORT void on_ntsc_changed(GtkComboBox* combo, GtkWidget* target) {
 }
 
 G_MODULE_EXPORT void on_audio_changed(GtkComboBox* combo, GtkWidget* target) {
-    g_autofree gchar* driver = active_text(combo);
+    g_autofree gchar* driver = combo_active_text(combo);
     set_sensitive_if(target, sound_driver_takes_period_time(driver));
 }
 

@@ -27,10 +27,9 @@ void check_entry(GtkWidget* entry, GuiState* gui) {
     GtkWidget* mark = firmware_mark(entry);
     if (mark == nullptr)
         return;
-    g_autofree gchar* home = emulator_home_path(gui);
-    FirmwareCheck check =
-        check_firmware(home != nullptr ? home : "", option_value(gui, "filesys.path_firmware"),
-                       gtk_entry_get_text(GTK_ENTRY(entry)));
+    FirmwareCheck check = check_firmware(gui->emulator_home != nullptr ? gui->emulator_home : "",
+                                         option_value(gui, "filesys.path_firmware"),
+                                         gtk_entry_get_text(GTK_ENTRY(entry)));
     std::string warning = firmware_warning(check);
     if (warning.empty()) {
         gtk_widget_hide(mark);

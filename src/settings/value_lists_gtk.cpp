@@ -56,10 +56,6 @@ void video_driver_changed(GtkComboBox* combo, GuiState* gui) {
     GtkWidget* glvsync = main_widget(gui, "-video.glvsync");
     if (glvsync == nullptr)
         return;
-    GtkTreeModel* model = gtk_combo_box_get_model(combo);
-    GtkTreeIter iter;
-    g_autofree gchar* driver = nullptr;
-    if (model != nullptr && gtk_combo_box_get_active_iter(combo, &iter))
-        gtk_tree_model_get(model, &iter, 0, &driver, -1);
+    g_autofree gchar* driver = combo_active_text(combo);
     set_rule_sensitive(glvsync, video_driver_takes_glvsync(gui->emulator_series, driver));
 }

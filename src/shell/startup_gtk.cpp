@@ -11,10 +11,10 @@
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
-#include "settings/known_options.h"
-#include "settings/value_lists.h"
 #include "settings/firmware_marks.h"
+#include "settings/known_options.h"
 #include "settings/option_origin.h"
+#include "settings/value_lists.h"
 #include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
@@ -55,19 +55,21 @@ constexpr gsize kFirstLineLimit = 4096;
 // waited for beyond this.
 int first_run_limit_ms = 10000;
 
-gchar* first_output_line(const char* home) {
+// The output's first line and the version family it names (none when it names no acceptable
+// version).
+gchar* first_output_line(const char* home, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
-    return read_first_line(out_path, kFirstLineLimit);
+    gchar* line = read_first_line(out_path, kFirstLineLimit);
+    g_free(accepted_version(line, series));
+    return line;
 }
 
 // Step 20: the emulator writes its output and configuration on its first run, and again after
 // an upgrade (an executable newer than its last output). Returns the output's first line.
-gchar* prepare_emulator_files(const char* home, GuiState* gui) {
+gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
-    gchar* line = first_output_line(home);
-    EmulatorSeries series = EmulatorSeries::none;
-    g_free(accepted_version(line, &series));
-    g_autofree gchar* cfg_path = emulator_folder_file(home, emulator_cfg_name(series));
+    gchar* line = first_output_line(home, series);
+    g_autofree gchar* cfg_path = emulator_folder_file(home, emulator_cfg_name(*series));
     if (line != nullptr && g_file_test(cfg_path, G_FILE_TEST_IS_REGULAR) &&
         !modified_after(gui->bin_path, out_path))
         return line;
@@ -78,7 +80,7 @@ gchar* prepare_emulator_files(const char* home, GuiState* gui) {
         log_replaced_output(home, gui);
     if (run == FirstRun::timed_out)
         print_log("Mednafen не завершился вовремя и был остановлен.\n", kFrontendLog, gui);
-    return first_output_line(home);
+    return first_output_line(home, series);
 }
 
 void set_app_icon(GuiState* gui) {
@@ -188,7 +190,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_view_column_add_attribute(visible_column, visible, "active", 1);
     g_signal_connect(visible, "toggled", G_CALLBACK(on_cell_toggled), gui);
 
-    GKeyFile* prefs = load_prefs(gui);
+    // Released by every failure below; handed to load_emu_options when start-up gets there.
+    KeyFilePtr prefs(load_prefs(gui));
 
     // A remembered emulator that is gone is not silently swapped for another one found on the
     // way: the user is asked.
@@ -200,53 +203,38 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         gui->bin_path = show_chooser("Предупреждение: \"mednafen.exe\" не найден в текущей "
                                      "папке.\nХотите выбрать файл вручную?\n",
                                      gui);
-        if (gui->bin_path == nullptr) {
-            if (prefs != nullptr)
-                g_key_file_free(prefs);
+        if (gui->bin_path == nullptr)
             return fail("Ошибка: \"mednafen.exe\" не найден.\n");
-        }
     }
 
     g_autofree gchar* folder = emulator_folder(gui->bin_path);
-    if (folder == nullptr) {
-        if (prefs != nullptr)
-            g_key_file_free(prefs);
+    if (folder == nullptr)
         return fail("Ошибка поиска домашней переменной.\n");
-    }
 
     // A system-wide emulator keeps its files in a folder of the user's own.
     replace_string(gui->emulator_home, emulator_home_of(folder));
     GError* home_error = nullptr;
     if (!ensure_emulator_home(gui->emulator_home, &home_error)) {
         g_autofree gchar* shown = g_filename_display_name(gui->emulator_home);
-        g_autofree gchar* text = g_strdup_printf("Ошибка: Не удалось создать папку Mednafen: %s: %s\n",
-                                                 shown, home_error->message);
+        g_autofree gchar* text = g_strdup_printf(
+            "Ошибка: Не удалось создать папку Mednafen: %s: %s\n", shown, home_error->message);
         g_error_free(home_error);
-        if (prefs != nullptr)
-            g_key_file_free(prefs);
         return fail(text);
     }
 
-    gchar* first_line = prepare_emulator_files(gui->emulator_home, gui);
+    g_autofree gchar* first_line =
+        prepare_emulator_files(gui->emulator_home, gui, &gui->emulator_series);
     // An unusable version is the error, whatever files lie in the home.
-    g_free(accepted_version(first_line, &gui->emulator_series));
-    int status = 0;
     if (gui->emulator_series == EmulatorSeries::none)
-        status = fail("Ошибка: Версия Mednafen'а не совместима.\nВам нужна версия 0.9.39.1 или "
-                      "выше.\n");
-    else if ((gui->cfg_path = get_cfg(gui->emulator_home, gui->emulator_series, gui)) == nullptr)
-        status = fail("Ошибка: Файл конфигурации Mednafen'а не найден.\n");
-    else if (!check_version(first_line, gui))
-        status = fail("Ошибка: Версия Mednafen'а не совместима.\nВам нужна версия 0.9.39.1 или "
-                      "выше.\n");
-    else if (!read_cfg(gui))
-        status = fail("Ошибка при синтаксическом анализе конфигурационного файла Mednafen'а.\n");
-    g_free(first_line);
-    if (status != 0) {
-        if (prefs != nullptr)
-            g_key_file_free(prefs);
-        return status;
-    }
+        return fail("Ошибка: Версия Mednafen'а не совместима.\nВам нужна версия 0.9.39.1 или "
+                    "выше.\n");
+    gui->cfg_path = get_cfg(gui->emulator_home, gui->emulator_series, gui);
+    if (gui->cfg_path == nullptr)
+        return fail("Ошибка: Файл конфигурации Mednafen'а не найден.\n");
+    // The version is known to be good by now: this reports it in the log and the status bar.
+    check_version(first_line, gui);
+    if (!read_cfg(gui))
+        return fail("Ошибка при синтаксическом анализе конфигурационного файла Mednafen'а.\n");
 
     // The options this emulator has, before the preferences add theirs.
     gui->emulator_options = configuration_names(gui->option_values);
@@ -260,8 +248,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame500"))
             gtk_widget_hide(GTK_WIDGET(frame));
 
-    if (prefs != nullptr)
-        load_emu_options(prefs, gui);
+    if (prefs)
+        load_emu_options(prefs.release(), gui);
 
     set_values(gui->main_builder, gui);
     set_values(gui->system_builder, gui);
@@ -296,9 +284,9 @@ void show_error(const char* text) {
 }
 
 gchar* show_chooser(const char* question, GuiState* gui) {
-    GtkWidget* ask = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
-                                            GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s",
-                                            question);
+    GtkWidget* ask =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                               GTK_BUTTONS_YES_NO, "%s", question);
     gint answer = gtk_dialog_run(GTK_DIALOG(ask));
     gtk_widget_destroy(ask);
     if (answer == GTK_RESPONSE_NO)
@@ -328,7 +316,8 @@ void release_state(GuiState* gui) {
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
     gui->app_icon = nullptr;
-    for (GtkBuilder** builder : {&gui->main_builder, &gui->system_builder, &gui->settings_builder}) {
+    for (GtkBuilder** builder :
+         {&gui->main_builder, &gui->system_builder, &gui->settings_builder}) {
         if (*builder != nullptr)
             g_object_unref(*builder);
         *builder = nullptr;
@@ -349,10 +338,10 @@ void release_state(GuiState* gui) {
     gui->option_origins = nullptr;
     g_slist_free(gui->option_widgets);
     gui->option_widgets = nullptr;
-    for (gchar** text : {&gui->bin_path, &gui->rom_path, &gui->rom_dir, &gui->rom_name,
-                         &gui->system_name, &gui->system_id, &gui->cfg_path, &gui->input_port,
-                         &gui->input_row_path, &gui->command_line, &gui->error_text,
-                         &gui->emulator_home})
+    for (gchar** text :
+         {&gui->bin_path, &gui->rom_path, &gui->rom_dir, &gui->rom_name, &gui->system_name,
+          &gui->system_id, &gui->cfg_path, &gui->input_port, &gui->input_row_path,
+          &gui->command_line, &gui->error_text, &gui->emulator_home})
         replace_string(*text, nullptr);
     g_slist_free_full(gui->game_files, g_free);
     gui->game_files = nullptr;
