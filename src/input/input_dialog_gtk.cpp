@@ -10,6 +10,7 @@
 #include "launch/log.h"
 #include "platform/joydev.h"
 #include "shell/emulator_cfg_gtk.h"
+#include "settings/known_options.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -150,8 +151,6 @@ void read_input(GuiState* gui) {
     if (!GTK_IS_LIST_STORE(store))
         return;
     GtkTreeModel* model = GTK_TREE_MODEL(store);
-    // Without any configuration read there is nothing to tell missing options by.
-    const bool known_options = g_hash_table_size(gui->option_values) > 0;
     std::vector<bool>* offered = new std::vector<bool>;
 
     GtkTreeIter iter;
@@ -164,7 +163,8 @@ void read_input(GuiState* gui) {
         gpointer value = nullptr;
         const bool present =
             g_hash_table_lookup_extended(gui->option_values, name + 1, nullptr, &value);
-        offered->push_back(present || !known_options);
+        // The same rule as for the settings widgets: what the emulator's configuration lacks.
+        offered->push_back(emulator_knows(gui->emulator_options, name));
         if (!present)
             continue;
         const char* text = static_cast<const char*>(value);

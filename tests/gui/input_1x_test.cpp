@@ -171,6 +171,7 @@ TEST_F(Input1xTest, RowsTheConfigurationLacksAreNotOffered) {
     // A row whose option is gone from the configuration is left out; captures still reach the
     // right rows of the list behind the view.
     g_hash_table_remove(gui()->option_values, "nes.input.port1.gamepad.b");
+    g_hash_table_remove(gui()->emulator_options, "nes.input.port1.gamepad.b");
     choose_system("-nes", "Nintendo", 4);
     open_controller();
     EXPECT_EQ(row_of("gamepad.b"), -1);
