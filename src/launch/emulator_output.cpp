@@ -1,12 +1,12 @@
 #include "launch/emulator_output.h"
 
-#include <fcntl.h>
-#include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "platform/bounded_file.h"
 
 gchar* emulator_error_line(const char* text) {
     if (text == nullptr)
@@ -28,31 +28,28 @@ gchar* emulator_error_line(const char* text) {
 
 gchar* read_emulator_output(const char* path, gsize limit, bool* truncated) {
     *truncated = false;
-    // Not blocking in open: a FIFO planted as the output file must not hang the window.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A FIFO planted as the output file must not hang the window.
+    struct stat st;
+    int fd = open_regular_file(path, true, &st);
     FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (file == nullptr) {
         if (fd >= 0)
             close(fd);
         return nullptr;
     }
-    GStatBuf st;
     gchar* text = nullptr;
-    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
-        gsize size = gsize(st.st_size);
-        // Of a long file, read one byte more than the tail: it tells whether the tail starts
-        // a line.
-        gsize start = size > limit ? size - limit - 1 : 0;
-        if (start == 0 || fseeko(file, off_t(start), SEEK_SET) == 0) {
-            text = static_cast<gchar*>(g_malloc(size - start + 1));
-            gsize got = fread(text, 1, size - start, file);
-            text[got] = '\0';
-            if (size > limit) {
-                *truncated = true;
-                char* newline = static_cast<char*>(memchr(text, '\n', got));
-                gsize keep = newline != nullptr ? gsize(newline + 1 - text) : got;
-                memmove(text, text + keep, got - keep + 1);
-            }
+    gsize size = gsize(st.st_size);
+    // Of a long file, read one byte more than the tail: it tells whether the tail starts a line.
+    gsize start = size > limit ? size - limit - 1 : 0;
+    if (start == 0 || fseeko(file, off_t(start), SEEK_SET) == 0) {
+        text = static_cast<gchar*>(g_malloc(size - start + 1));
+        gsize got = fread(text, 1, size - start, file);
+        text[got] = '\0';
+        if (size > limit) {
+            *truncated = true;
+            char* newline = static_cast<char*>(memchr(text, '\n', got));
+            gsize keep = newline != nullptr ? gsize(newline + 1 - text) : got;
+            memmove(text, text + keep, got - keep + 1);
         }
     }
     fclose(file);

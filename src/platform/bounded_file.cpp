@@ -18,11 +18,7 @@ PathKind path_kind(const char* path) {
     return PathKind::other;
 }
 
-namespace {
-
-// O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. -1 for anything
-// but a regular file.
-int open_regular(const char* path, struct stat* st, bool follow_links) {
+int open_regular_file(const char* path, bool follow_links, struct stat* st) {
     int fd =
         open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW));
     if (fd < 0)
@@ -34,11 +30,13 @@ int open_regular(const char* path, struct stat* st, bool follow_links) {
     return fd;
 }
 
+namespace {
+
 gchar* read_head(const char* path, bool follow_links, gsize limit, gsize* length, bool* truncated) {
     *length = 0;
     *truncated = false;
     struct stat st;
-    int fd = open_regular(path, &st, follow_links);
+    int fd = open_regular_file(path, follow_links, &st);
     if (fd < 0)
         return nullptr;
     gsize want = gsize(st.st_size) < limit ? gsize(st.st_size) : limit;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <glib.h>
+#include <sys/stat.h>
 
 // What a path names once links are followed.
 enum class PathKind { missing, file, folder, other };
@@ -9,6 +10,10 @@ enum class PathKind { missing, file, folder, other };
 // The kind of `path` (stat, following links): a dangling link is `missing`, a FIFO, device or
 // socket `other`. Never opens the path.
 PathKind path_kind(const char* path);
+
+// Opens a regular file for reading without blocking in the open (a FIFO would wait for a
+// writer there); -1 for anything else, or a link when `follow_links` is false. *st describes it.
+int open_regular_file(const char* path, bool follow_links, struct stat* st);
 
 // The first `limit` bytes of the regular file `path`, NUL-terminated, with their count in
 // *length. nullptr for anything that is not a readable regular file: a folder, a FIFO (opened
