@@ -211,7 +211,7 @@ TEST_F(Launch, FailedRunsShowTheLastLineAndKeepEveryChange) {
         EXPECT_EQ(type, GTK_MESSAGE_ERROR);
         EXPECT_EQ(box_.last_arguments().size(), changed.size() * 2 + 3);
         std::string log = app().frontend_log();
-        std::string tail = std::string("***ОШИБКА***: ") + c.error + kEnd;
+        std::string tail = std::string("***ОШИБКА***: ") + c.error + "\n" + kEnd;
         ASSERT_GE(log.size(), tail.size());
         EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
         EXPECT_EQ(app().emulator_log(), box_.read_file("emu/stdout.txt"));
@@ -268,7 +268,7 @@ TEST_F(Launch, WhatTheOutputFileHoldsAfterAFailedRun) {
             EXPECT_EQ(shown.compare(4, 14, "progress line "), 0);
         }
         std::string log = app().frontend_log();
-        EXPECT_NE(log.find("***ОШИБКА***: " + c.error + kEnd), std::string::npos);
+        EXPECT_NE(log.find("***ОШИБКА***: " + c.error + "\n" + kEnd), std::string::npos);
     }
 }
 
