@@ -186,6 +186,10 @@ TEST_F(Launch, FailedRunsShowTheLastLineAndKeepEveryChange) {
          "Ошибка Mednafen: fatal: no such file"},
         {"exit=3\nprint=one\\ntwo\\nunfinished", "Ошибка Mednafen: two"},
         {"signal=15\nprint=killed here\\n", "Ошибка Mednafen: killed here"},
+        // A common error: its meaning follows the emulator's own line.
+        {"exit=255\nprint=Loading\\nUnrecognized file format.\\n",
+         "Ошибка Mednafen: Unrecognized file format.\nMednafen не узнал формат файла: это не "
+         "образ игры или игра системы, которую он не поддерживает."},
     };
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app().main_widget("-cheats")), FALSE);
     set_adjustment_value(app().main_widget("-sound.volume"), 42);
