@@ -212,9 +212,9 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
                            remove_watch);
     gui->executing = 1;
     set_launch_buttons_sensitive(gui, false);
-    if (gui->launch_action == 1)
+    if (gui->launch_action == kLaunchIconify)
         gtk_window_iconify(GTK_WINDOW(gui->main_window));
-    else if (gui->launch_action == 2)
+    else if (gui->launch_action == kLaunchHide)
         gtk_widget_hide(gui->main_window);
 }
 
@@ -273,9 +273,9 @@ void child_watch(GPid pid, gint status, gpointer data) {
     gui->executing = 0;
     gui->cfg_stale = 1;
     replace_string(gui->command_line, nullptr);
-    if (gui->launch_action == 1)
+    if (gui->launch_action == kLaunchIconify)
         gtk_window_present(GTK_WINDOW(gui->main_window));
-    else if (gui->launch_action == 2)
+    else if (gui->launch_action == kLaunchHide)
         gtk_widget_show(gui->main_window);
     set_launch_buttons_sensitive(gui, true);
     // A run may have written firmware into the emulator's folders.

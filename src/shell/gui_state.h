@@ -9,6 +9,12 @@
 
 struct FolderWalks;
 
+// What the main window does while the emulator runs (GuiState::launch_action, the preferences'
+// "ActionLaunch").
+constexpr int kLaunchKeepWindow = 0;
+constexpr int kLaunchIconify = 1;
+constexpr int kLaunchHide = 2;
+
 struct GuiState {
     GtkWidget* main_window = nullptr;
     GtkWidget* prefs_dialog = nullptr;
@@ -33,8 +39,8 @@ struct GuiState {
     GtkListStore* game_store = nullptr; // reference held by the record
     GtkCellEditable* input_editable = nullptr;
     GdkPixbuf* app_icon = nullptr; // reference held by the record
-    int view_mode = 0;             // 0 normal scan, 1 recursive
-    int filter_mode = 0;           // 0 all files, 1 ZIP only, 2 ROM and CD images
+    int view_mode = 0;             // kViewFolder or kViewRecursive (library/game_entries.h)
+    int filter_mode = 0;           // kFilterAll, kFilterZip or kFilterRom (the same)
     int system_type = -1;          // unset until a system is selected
     GSList* game_files = nullptr;  // owned strings
     gchar* bin_path = nullptr;
@@ -55,7 +61,7 @@ struct GuiState {
     gchar* input_row_path = nullptr;
     gchar* input_port = nullptr;
     int loading_values = 0;
-    int launch_action = 0; // 0 nothing, 1 iconify, 2 hide
+    int launch_action = 0; // kLaunchKeepWindow, kLaunchIconify or kLaunchHide (below)
     JoystickSlot joysticks[kJoystickSlots];
     JoystickSource joystick_source = nullptr; // null: the system's joydev devices
     int capture_done = 1;

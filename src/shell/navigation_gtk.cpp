@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "launch/override_notes.h"
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
 #include "shell/glib_ptr.h"
