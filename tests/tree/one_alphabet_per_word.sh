@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A word that mixes Latin and Cyrillic letters ("cоотношение" with a Latin c) looks right and
+# A word that mixes Latin and Cyrillic letters (a Latin "c" in a Russian word) looks right and
 # is wrong: screen readers misread it and searching for it fails. No text the program shows
 # or its documents hold may have one. A backslash escape ("\nНайден") is no part of a word.
 set -u
