@@ -1,6 +1,7 @@
 #include "input/input_dialog.h"
 
 #include <cinttypes>
+#include <cstring>
 #include <vector>
 
 #include "input/bindings.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const char kHotkeysTitle[] = "Hазначение клавиш"; // Latin H, as on its button
+const char kHotkeysTitle[] = "Назначение клавиш";
 const char kControllerTitle[] = "Настройка контроллера - ";
 
 GObject* system_object(GuiState* gui, const char* id) {
@@ -187,9 +188,9 @@ void read_input(GuiState* gui) {
 void on_input_clicked(GtkButton* button, GuiState* gui) {
     if (gui->executing)
         return;
-    const char* label = gtk_button_get_label(button);
-    // "Hазначение клавиш" starts with a Latin H; "Настройка контроллера" with a Cyrillic one.
-    gui->hotkeys_mode = (label && label[0] == 'H') ? 1 : 0;
+    // The command keys' button, not the controller's: told by its id, not by its caption.
+    const char* id = gtk_buildable_get_name(GTK_BUILDABLE(button));
+    gui->hotkeys_mode = (id != nullptr && strcmp(id, "keyinputbutton") == 0) ? 1 : 0;
 
     GtkLabel* header = GTK_LABEL(system_object(gui, "label108"));
     GtkWindow* dialog = GTK_WINDOW(gui->input_dialog);

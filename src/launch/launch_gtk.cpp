@@ -18,6 +18,9 @@ namespace {
 // The watch of a running emulator is tied to the main window, so that it can never call back
 // into a record that has been released.
 const char kWatchKey[] = "rovena-child-watch";
+// The game of the running emulator, which the explanation of its error needs: the selection
+// may have moved meanwhile.
+const char kGameKey[] = "rovena-launched-game";
 
 // More output than this is not shown whole: the log would take ages to lay it out.
 constexpr gsize kOutputLimit = 2 * 1024 * 1024;
@@ -69,7 +72,17 @@ void read_output(GuiState* gui) {
     if (g_autofree gchar* line = emulator_error_line(text)) {
         // The dialog shows UTF-8 only; the emulator may print anything.
         g_autofree gchar* shown = g_utf8_make_valid(line, -1);
-        replace_string(gui->error_text, g_strconcat("Ошибка Mednafen: ", shown, nullptr));
+        const char* game =
+            static_cast<const char*>(g_object_get_data(G_OBJECT(gui->main_window), kGameKey));
+        const char* firmware = static_cast<const char*>(
+            g_hash_table_lookup(gui->option_values, "filesys.path_firmware"));
+        const std::string folder =
+            emulator_folder_setting(gui->emulator_home, firmware, "firmware");
+        // The emulator's own line stays first; what it means follows on a line of its own.
+        const std::string meaning = explain_emulator_error(line, game, folder.c_str());
+        replace_string(gui->error_text, g_strconcat("Ошибка Mednafen: ", shown,
+                                                    meaning.empty() ? "" : "\n", meaning.c_str(),
+                                                    nullptr));
     }
 }
 
@@ -184,6 +197,8 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
         return;
     }
 
+    g_object_set_data_full(G_OBJECT(gui->main_window), kGameKey, g_strdup(command.game.c_str()),
+                           g_free);
     guint watch = g_child_watch_add(pid, child_watch, gui);
     g_object_set_data_full(G_OBJECT(gui->main_window), kWatchKey, GUINT_TO_POINTER(watch),
                            remove_watch);
@@ -233,7 +248,7 @@ void child_watch(GPid pid, gint status, gpointer data) {
         if (gui->error_text == nullptr)
             gui->error_text = g_strdup(kDefaultError);
         show_emulator_error(gui);
-        g_autofree gchar* line = g_strconcat("***ОШИБКА***: ", gui->error_text, nullptr);
+        g_autofree gchar* line = g_strconcat("***ОШИБКА***: ", gui->error_text, "\n", nullptr);
         print_log(line, kFrontendLog, gui);
     } else {
         // The emulator has saved the passed values into its configuration; these two it

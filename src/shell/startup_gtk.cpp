@@ -102,6 +102,13 @@ gboolean entry_keys_first(GtkWidget* window, GdkEventKey* event, gpointer) {
     return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
 }
 
+// How to get the emulator, told where it was not found.
+const char kInstallHint[] =
+    "Установите эмулятор командой: sudo apt-get install --no-install-recommends mednafen";
+
+// The executable chooser starts where the distribution installs the emulator.
+const char kSystemGames[] = "/usr/games";
+
 int fail(const char* text) {
     show_error(text);
     return 1;
@@ -166,7 +173,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
 
-    gtk_widget_show(main_widget(gui, "-video.disable_composition"));
+    // The emulator's switch of the desktop composition acts on Windows only.
+    gtk_widget_hide(main_widget(gui, "-video.disable_composition"));
 
     gui->capture_done = 1;
     OptionRecord record = new_option_record();
@@ -201,11 +209,13 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     else if (gui->bin_path == nullptr)
         gui->bin_path = find_emulator();
     if (gui->bin_path == nullptr) {
-        gui->bin_path = show_chooser("Предупреждение: \"mednafen.exe\" не найден в текущей "
+        gui->bin_path = show_chooser("Предупреждение: \"mednafen\" не найден в текущей "
                                      "папке.\nХотите выбрать файл вручную?\n",
                                      gui);
-        if (gui->bin_path == nullptr)
-            return fail("Ошибка: \"mednafen.exe\" не найден.\n");
+        if (gui->bin_path == nullptr) {
+            show_error("Ошибка: \"mednafen\" не найден.\n", kInstallHint);
+            return 1;
+        }
     }
 
     g_autofree gchar* folder = emulator_folder(gui->bin_path);
@@ -275,12 +285,18 @@ int run_main_loop() {
     return 0;
 }
 
-void show_error(const char* text) {
+void show_error(const char* text, const char* hint) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", text);
+    if (hint != nullptr)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", hint);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     fputs(text, stdout);
+    if (hint != nullptr) {
+        fputs(hint, stdout);
+        fputc('\n', stdout);
+    }
     fflush(stdout);
 }
 
@@ -288,6 +304,7 @@ gchar* show_chooser(const char* question, GuiState* gui) {
     GtkWidget* ask =
         gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
                                GTK_BUTTONS_YES_NO, "%s", question);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask), "%s", kInstallHint);
     gint answer = gtk_dialog_run(GTK_DIALOG(ask));
     gtk_widget_destroy(ask);
     if (answer == GTK_RESPONSE_NO)
@@ -298,9 +315,15 @@ gchar* show_chooser(const char* question, GuiState* gui) {
         GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN,
         GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "Mednafen");
     gtk_file_filter_add_pattern(filter, "mednafen");
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
     gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filter);
+    // Without a folder GTK opens "Recently Used", where no executable is found.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
+                                        g_file_test(kSystemGames, G_FILE_TEST_IS_DIR)
+                                            ? kSystemGames
+                                            : g_get_home_dir());
     gchar* result = nullptr;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         // Paths stay in the file system's encoding: they are opened, not shown.
