@@ -127,28 +127,13 @@ bool option_overridable(const std::string& full_name) {
     return module.empty() || key != module + ".enable";
 }
 
-EffectiveValue effective_value(const char* configured, const LevelFile* module_file,
-                               const LevelFile* game_file, const std::string& key,
-                               SettingLevel level) {
-    EffectiveValue result;
-    if (configured != nullptr) {
-        result.value = configured;
-        result.present = true;
-    }
-    const struct {
-        SettingLevel level;
-        const LevelFile* file;
-    } files[] = {{SettingLevel::system, module_file}, {SettingLevel::game, game_file}};
-    for (const auto& f : files) {
-        if (int(f.level) > int(level) || f.file == nullptr)
-            continue;
-        if (const LevelLine* line = level_setting(*f.file, key)) {
-            result.value = line->value;
-            result.present = true;
-            result.from = f.level;
-        }
-    }
-    return result;
+OptionLayer level_layer(const std::string& path, const LevelFile& file) {
+    OptionLayer layer;
+    layer.source = path;
+    for (const LevelLine& line : file.lines)
+        if (!line.name.empty())
+            layer.values[line.name] = line.value;
+    return layer;
 }
 
 LevelRead read_level_file(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "settings/level_file.h"
+#include "settings/option_record.h"
 
 enum class SettingLevel {
     all_games = 0, // the configuration and the command line
@@ -37,16 +38,10 @@ std::string level_file_path(SettingLevel level, const std::string& home,
 // before any game is known, and "<module>.enable" only matters when it picks the module.
 bool option_overridable(const std::string& full_name);
 
-// An option's value at a level: the game file's, else the module file's, else the
-// configuration's, as far down as the level reaches.
-struct EffectiveValue {
-    std::string value;
-    bool present = false; // some level, the configuration included, has a value
-    SettingLevel from = SettingLevel::all_games;
-};
-EffectiveValue effective_value(const char* configured, const LevelFile* module_file,
-                               const LevelFile* game_file, const std::string& key,
-                               SettingLevel level);
+// An override file as a layer of values above the option record's (settings/option_record.h):
+// each name's last line, as the emulator takes it. At the system level the module's file is
+// the one layer; at the game level the game's file comes above it.
+OptionLayer level_layer(const std::string& path, const LevelFile& file);
 
 // An override file as found on the disk.
 enum class LevelFileState {

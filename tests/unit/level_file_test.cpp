@@ -147,34 +147,34 @@ TEST(LevelFileFaults, LinesAreCountedAsTheEmulatorCounts) {
 }
 
 TEST(OptionLevels, TheValueAtEachLevel) {
-    LevelFile module = parse_level_file("nes.xscale 3\nnes.stretch full\n");
-    LevelFile game = parse_level_file("nes.xscale 5\n");
+    OptionRecord record = new_option_record();
+    store_option_value(record, "-nes.xscale", "4.000000");
+    store_option_value(record, "-nes.stretch", "aspect");
+    store_option_value(record, "-nes.yscale", "4.000000");
+    const OptionLayer module =
+        level_layer("/h/nes.cfg", parse_level_file("nes.xscale 3\nnes.stretch full\n"));
+    const OptionLayer game =
+        level_layer("/p/g.nes.cfg", parse_level_file("nes.xscale 1\nnes.xscale  5\n"));
+    const std::vector<const OptionLayer*> all_games, system{&module}, both{&module, &game};
     const struct {
-        const char* key;
-        const char* configured;
-        SettingLevel level;
-        bool with_game_file;
+        const char* name;
+        const std::vector<const OptionLayer*>* layers;
         const char* value;
-        SettingLevel from;
+        const OptionLayer* from; // nullptr: the record's
     } cases[] = {
-        {"nes.xscale", "4.000000", SettingLevel::all_games, true, "4.000000",
-         SettingLevel::all_games},
-        {"nes.xscale", "4.000000", SettingLevel::system, true, "3", SettingLevel::system},
-        {"nes.xscale", "4.000000", SettingLevel::game, true, "5", SettingLevel::game},
-        {"nes.xscale", "4.000000", SettingLevel::game, false, "3", SettingLevel::system},
-        {"nes.stretch", "aspect", SettingLevel::game, true, "full", SettingLevel::system},
-        {"nes.yscale", "4.000000", SettingLevel::game, true, "4.000000", SettingLevel::all_games},
+        {"-nes.xscale", &all_games, "4.000000", nullptr},
+        {"-nes.xscale", &system, "3", &module},
+        {"-nes.xscale", &both, "5", &game}, // the game's last line
+        {"-nes.stretch", &both, "full", &module},
+        {"-nes.yscale", &both, "4.000000", nullptr},
     };
     for (const auto& c : cases) {
-        EffectiveValue v = effective_value(c.configured, &module, c.with_game_file ? &game : nullptr,
-                                           c.key, c.level);
-        EXPECT_TRUE(v.present);
-        EXPECT_EQ(v.value, c.value) << c.key << " " << int(c.level);
-        EXPECT_EQ(v.from, c.from) << c.key << " " << int(c.level);
+        EffectiveValue v = effective_value(record, *c.layers, c.name);
+        EXPECT_STREQ(v.value, c.value) << c.name;
+        EXPECT_EQ(v.layer, c.from) << c.name;
     }
-    EffectiveValue none = effective_value(nullptr, nullptr, nullptr, "nes.xscale",
-                                          SettingLevel::game);
-    EXPECT_FALSE(none.present);
+    EXPECT_EQ(game.source, "/p/g.nes.cfg");
+    free_option_record(&record);
 }
 
 TEST(OptionLevels, NamesOfTheLevelFilesAndWhatTheyCannotSet) {
