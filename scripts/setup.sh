@@ -10,6 +10,8 @@ packages=(build-essential cmake pkg-config libgtk2.0-dev libsdl2-dev libglib2.0-
           # The distribution's emulator, for the tests against the real one. Its package
           # recommends other programs: none of them is installed (see the apt-get line below).
           mednafen
+          # crc32, the identification benchmark's baseline beside sha1sum.
+          libarchive-zip-perl
           # clang and its libFuzzer, for the fuzz targets (scripts/fuzz.sh).
           clang libclang-rt-14-dev)
 

@@ -80,6 +80,7 @@ struct DatReader::Impl {
     size_t* games_added;
     std::string* error;
     Form form = Form::unknown;
+    size_t mark_seen = 0;
     bool failed = false;
     // The DAT's system, once known: an index into db.systems.
     long system = -1;
@@ -329,15 +330,29 @@ struct DatReader::Impl {
         if (failed)
             return false;
         if (form == Form::unknown) {
+            // A byte-order mark and blank space say nothing of the form; the mark may come in
+            // pieces.
+            static const char kMark[] = "\xEF\xBB\xBF";
             size_t i = 0;
-            // A byte-order mark and blank space say nothing of the form.
-            if (length >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0)
-                i = 3;
-            while (i < length && g_ascii_isspace(data[i]))
+            while (i < length && mark_seen < 3 && data[i] == kMark[mark_seen]) {
+                ++mark_seen;
                 ++i;
+            }
             if (i == length)
                 return true;
-            form = data[i] == '<' ? Form::xml : Form::text;
+            if (mark_seen > 0 && mark_seen < 3) {
+                // Not a mark after all: its bytes are the text's first.
+                form = Form::text;
+                feed_text(kMark, mark_seen);
+            } else {
+                while (i < length && g_ascii_isspace(data[i]))
+                    ++i;
+                if (i == length) {
+                    mark_seen = 3;
+                    return true;
+                }
+                form = data[i] == '<' ? Form::xml : Form::text;
+            }
             data += i;
             length -= i;
         }

@@ -79,7 +79,8 @@ void digest_plain(const char* path, FileDigest& digest, const std::atomic<bool>*
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadChunk]);
     ChecksumPtr full(g_checksum_new(G_CHECKSUM_SHA1));
     ChecksumPtr bare;
-    uLong crc_full = crc32(0, nullptr, 0), crc_bare = crc_full;
+    // The header's CRC is kept apart: the whole file's is combined from it and the rest's.
+    uLong crc_header = crc32(0, nullptr, 0), crc_rest = crc_header;
     uint64_t total = 0;
     size_t header = 0;
     bool first = true;
@@ -97,7 +98,7 @@ void digest_plain(const char* path, FileDigest& digest, const std::atomic<bool>*
             first = false;
             header = skipped_header_length(path, data, length, uint64_t(st.st_size));
             if (header > 0 && header <= length) {
-                crc_full = crc32(crc_full, data, uInt(header));
+                crc_header = crc32(crc_header, data, uInt(header));
                 g_checksum_update(full.get(), data, gssize(header));
                 bare.reset(g_checksum_new(G_CHECKSUM_SHA1));
                 data += header;
@@ -106,14 +107,15 @@ void digest_plain(const char* path, FileDigest& digest, const std::atomic<bool>*
                 header = 0;
             }
         }
-        crc_full = crc32(crc_full, data, uInt(length));
+        crc_rest = crc32(crc_rest, data, uInt(length));
         g_checksum_update(full.get(), data, gssize(length));
-        if (bare) {
-            crc_bare = crc32(crc_bare, data, uInt(length));
+        if (bare)
             g_checksum_update(bare.get(), data, gssize(length));
-        }
         total += uint64_t(n);
     }
+    const uLong crc_full =
+        header > 0 ? crc32_combine(crc_header, crc_rest, z_off_t(total - header)) : crc_rest;
+    const uLong crc_bare = crc_rest;
     if (!unchanged(file.fd, st, total))
         return;
     Probe whole;
