@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launch/log.h"
+#include "library/game_entries.h"
 #include "library/library.h"
 #include "platform/prefs_path.h"
 #include "prefs/prefs_keys.h"
@@ -254,22 +255,22 @@ GKeyFile* load_prefs(GuiState* gui) {
             gtk_window_resize(GTK_WINDOW(gui->main_window), width, height);
     }
     switch (read_prefs_int(prefs, "Filter")) {
-    case 1:
+    case kFilterZip:
         activate_item(gui, "radiomenuzip");
         break;
-    case 2:
+    case kFilterRom:
         activate_item(gui, "radiomenucue");
         break;
     }
     switch (read_prefs_int(prefs, "ActionLaunch")) {
-    case 1:
+    case kLaunchIconify:
         set_toggle(settings_object(gui, "rbminimize"), true);
         break;
-    case 2:
+    case kLaunchHide:
         set_toggle(settings_object(gui, "rbhide"), true);
         break;
     }
-    if (read_prefs_int(prefs, "View Mode") == 1)
+    if (read_prefs_int(prefs, "View Mode") == kViewRecursive)
         activate_item(gui, "recursivemenu");
     load_systems_showed(prefs, gui);
     return file.release();
