@@ -20,6 +20,8 @@
     X(value_text)                                                                                  \
     X(prefs_round_trip)                                                                            \
     X(scan_names)                                                                                  \
+    X(dat_reader)                                                                                  \
+    X(identify_cache)                                                                              \
     X(level_file)
 
 #define ROVENA_DECLARE_FUZZ_TARGET(name) int fuzz_##name(const uint8_t* data, size_t size);
