@@ -84,7 +84,7 @@ gchar* game_entry_new(const std::string& folder, const char* name, size_t length
 GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, int filter_mode,
                              WalkProgress* progress) {
     // A tree is read by a few threads at once, each adding to its own list; one folder by one.
-    bool recursive = view_mode == 1;
+    bool recursive = view_mode == kViewRecursive;
     int workers = recursive ? static_cast<int>(std::clamp(g_get_num_processors(), 1u, 4u)) : 1;
     std::vector<GSList*> found(workers, nullptr);
     walk_folder_shared(

@@ -9,20 +9,25 @@
 #include <cstddef>
 #include <string>
 
-// Filter modes.
+// Filter modes (GuiState::filter_mode, the preferences' "Filter").
 constexpr int kFilterAll = 0;
 constexpr int kFilterZip = 1;
 constexpr int kFilterRom = 2;
 
-// True when a file of this name is listed under the filter mode: every file (0), names ending
-// in ".zip" or ".ZIP" (1), names ending in a ROM or CD image suffix in all-lower or all-upper
-// case (2). Any other mode lists nothing.
+// View modes (GuiState::view_mode, the preferences' "View Mode"): the chosen folder alone, or
+// it and every folder below it.
+constexpr int kViewFolder = 0;
+constexpr int kViewRecursive = 1;
+
+// True when a file of this name is listed under the filter mode: every file (kFilterAll), names
+// ending in ".zip" or ".ZIP" (kFilterZip), names ending in a ROM or CD image suffix in all-lower
+// or all-upper case (kFilterRom). Any other mode lists nothing.
 bool game_file_accepted(const char* name, size_t length, int filter_mode);
 
 // A new game entry for the file `name` of `folder`.
 gchar* game_entry_new(const std::string& folder, const char* name, size_t length);
 
-// Adds the entries of the accepted files of `folder` (and, for view mode 1, of every folder
+// Adds the entries of the accepted files of `folder` (and, for kViewRecursive, of every folder
 // below it) to the front of `list`, and returns the new list. Unreadable folders add nothing.
 // With `progress`, every file seen (accepted or not) is counted, and the walk stops early once
 // progress->cancel is set (the list then holds what was found so far).
