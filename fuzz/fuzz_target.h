@@ -20,6 +20,8 @@
     X(value_text)                                                                                  \
     X(prefs_round_trip)                                                                            \
     X(scan_names)                                                                                  \
+    X(dat_reader)                                                                                  \
+    X(identify_cache)                                                                              \
     X(state_file)                                                                                  \
     X(history_text)
 
