@@ -9,7 +9,7 @@
 #include "platform/emulator_files.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
-#include "settings/option_origin.h"
+#include "settings/option_record.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -97,11 +97,7 @@ void show_emulator_error(GuiState* gui) {
 // A changed option the emulator lacks can still come from a captured binding of a control it
 // does not have; the user learns why it has no effect.
 void log_unknown_options(GuiState* gui) {
-    GHashTableIter iter;
-    gpointer key = nullptr;
-    g_hash_table_iter_init(&iter, gui->changed_options);
-    while (g_hash_table_iter_next(&iter, &key, nullptr)) {
-        const char* name = static_cast<const char*>(key);
+    for (const char* name : changed_option_names(option_record(gui))) {
         if (emulator_knows(gui->emulator_options, name))
             continue;
         g_autofree gchar* shown = g_utf8_make_valid(name, -1);
@@ -118,8 +114,7 @@ OverrideContext override_context(GuiState* gui, const char* game) {
     if (gui->emulator_home == nullptr)
         return context;
     context.home = gui->emulator_home;
-    const char* pgconfig =
-        static_cast<const char*>(g_hash_table_lookup(gui->option_values, "filesys.path_pgconfig"));
+    const char* pgconfig = stored_value(option_record(gui), OptionKey{"filesys.path_pgconfig"});
     context.pgconfig = emulator_folder_setting(context.home, pgconfig, "pgconfig");
     if (game != nullptr) {
         context.game_path = game;
@@ -146,17 +141,14 @@ LaunchCommand launch_command(GuiState* gui) {
     LaunchCommand command;
     command.program = gui->bin_path != nullptr ? gui->bin_path : "";
     command.game = gui->rom_path != nullptr ? gui->rom_path : "";
-    GList* names = g_hash_table_get_keys(gui->changed_options);
-    for (GList* l = names; l != nullptr; l = l->next) {
-        const char* name = static_cast<const char*>(l->data);
+    OptionRecord record = option_record(gui);
+    for (const char* name : changed_option_names(record)) {
         // The emulator ends at once on an option it does not know, whatever asked for it.
         if (!emulator_knows(gui->emulator_options, name))
             continue;
-        const char* value = static_cast<const char*>(
-            g_hash_table_lookup(gui->option_values, name[0] != '\0' ? name + 1 : name));
+        const char* value = stored_value(record, name);
         command.options.emplace_back(name, value != nullptr ? value : "");
     }
-    g_list_free(names);
     command.connect = check_active(gui, "connect");
     command.autostep = check_active(gui, "-debugger.autostepmode");
     return command;
@@ -259,12 +251,12 @@ void child_watch(GPid pid, gint status, gpointer data) {
         g_autofree gchar* line = g_strconcat("***ОШИБКА***: ", gui->error_text, "\n", nullptr);
         print_log(line, kFrontendLog, gui);
     } else {
-        g_hash_table_remove_all(gui->changed_options);
-        g_hash_table_remove_all(gui->option_origins);
+        // The emulator has saved the passed values into its configuration; these two it
+        // never keeps between runs.
+        drop_option_changes(option_record(gui));
         for (const char* id : {"-video.fs", "-cheats"}) {
-            gchar* name = bound_name(gui, id);
-            note_option_origin(gui->option_origins, name, OptionOrigin::after_run);
-            g_hash_table_add(gui->changed_options, name);
+            g_autofree gchar* name = bound_name(gui, id);
+            mark_option_changed(option_record(gui), name, OptionOrigin::after_run);
         }
     }
     replace_string(gui->error_text, nullptr);

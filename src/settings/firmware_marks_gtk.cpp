@@ -15,16 +15,12 @@ const char* const kFirmwareEntries[] = {"-gba.bios",      "-nes.ggrom",       "-
 
 const char kMarkKey[] = "rovena-firmware-mark";
 
-const char* option_value(GuiState* gui, const char* key) {
-    return static_cast<const char*>(g_hash_table_lookup(gui->option_values, key));
-}
-
 void check_entry(GtkWidget* entry, GuiState* gui) {
     GtkWidget* mark = firmware_mark(entry);
     if (mark == nullptr)
         return;
     FirmwareCheck check = check_firmware(gui->emulator_home != nullptr ? gui->emulator_home : "",
-                                         option_value(gui, "filesys.path_firmware"),
+                                         stored_value(option_record(gui), OptionKey{"filesys.path_firmware"}),
                                          gtk_entry_get_text(GTK_ENTRY(entry)));
     std::string warning = firmware_warning(check);
     if (warning.empty()) {

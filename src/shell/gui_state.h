@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "input/joystick_slot.h"
+#include "settings/option_record.h"
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
@@ -79,3 +80,8 @@ struct GuiState {
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     FolderWalks* folder_walks = nullptr;
 };
+
+// The record's option tables, for the functions of settings/option_record.h.
+inline OptionRecord option_record(const GuiState* gui) {
+    return {gui->option_values, gui->changed_options, gui->option_origins};
+}

@@ -13,7 +13,7 @@
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
-#include "settings/option_origin.h"
+#include "settings/option_record.h"
 #include "settings/value_lists.h"
 #include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
@@ -177,9 +177,10 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_widget_hide(main_widget(gui, "-video.disable_composition"));
 
     gui->capture_done = 1;
-    gui->changed_options = new_changed_options();
-    gui->option_values = new_option_values();
-    gui->option_origins = new_option_origins();
+    OptionRecord record = new_option_record();
+    gui->option_values = record.values;
+    gui->changed_options = record.changed;
+    gui->option_origins = record.origins;
 
     gtk_notebook_set_show_tabs(GTK_NOTEBOOK(gui->global_notebook), FALSE);
     gtk_window_set_transient_for(GTK_WINDOW(gui->prefs_dialog), GTK_WINDOW(gui->main_window));
@@ -348,17 +349,12 @@ void release_state(GuiState* gui) {
     if (gui->game_store != nullptr)
         g_object_unref(gui->game_store);
     gui->game_store = nullptr;
-    if (gui->option_values != nullptr)
-        g_hash_table_destroy(gui->option_values);
-    if (gui->changed_options != nullptr)
-        g_hash_table_destroy(gui->changed_options);
-    gui->option_values = gui->changed_options = nullptr;
+    OptionRecord record = option_record(gui);
+    free_option_record(&record);
+    gui->option_values = gui->changed_options = gui->option_origins = nullptr;
     if (gui->emulator_options != nullptr)
         g_hash_table_destroy(gui->emulator_options);
     gui->emulator_options = nullptr;
-    if (gui->option_origins != nullptr)
-        g_hash_table_destroy(gui->option_origins);
-    gui->option_origins = nullptr;
     g_slist_free(gui->option_widgets);
     gui->option_widgets = nullptr;
     for (gchar** text :
