@@ -41,9 +41,9 @@ const char* stored_value(const OptionRecord& record, const char* full_name) {
 
 bool find_stored_value(const OptionRecord& record, const char* full_name, const char** value) {
     gpointer found = nullptr;
-    bool present = record.values != nullptr && full_name != nullptr &&
-                   g_hash_table_lookup_extended(record.values, option_key(full_name), nullptr,
-                                                &found);
+    bool present =
+        record.values != nullptr && full_name != nullptr &&
+        g_hash_table_lookup_extended(record.values, option_key(full_name), nullptr, &found);
     if (value != nullptr)
         *value = static_cast<const char*>(found);
     return present;

@@ -70,8 +70,8 @@ TEST_F(Record, AChangeKeepsItsValueNameAndOrigin) {
 }
 
 TEST_F(Record, ChangedNamesComeInByteOrderWhateverTheirEntry) {
-    const char* const entered[] = {"-video.fs", "-cheats", "-nes.xscale", "-Z", "-nes.input.x",
-                                   "-ёж"};
+    const char* const entered[] = {"-video.fs", "-cheats",      "-nes.xscale",
+                                   "-Z",        "-nes.input.x", "-ёж"};
     for (const char* name : entered)
         record_option_change(record_, name, "1", OptionOrigin::changed_now);
     record_option_change(record_, "-cheats", "0", OptionOrigin::changed_now); // once only
