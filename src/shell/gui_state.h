@@ -9,6 +9,7 @@
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
+struct SettingLevels;
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
 // "ActionLaunch").
@@ -79,6 +80,9 @@ struct GuiState {
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     FolderWalks* folder_walks = nullptr;
+    // Where the system pages edit and the override files read for it
+    // (settings/levels_gtk.cpp), owned by that module.
+    SettingLevels* setting_levels = nullptr;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

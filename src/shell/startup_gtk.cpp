@@ -16,6 +16,7 @@
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
+#include "settings/levels.h"
 #include "settings/option_record.h"
 #include "settings/value_lists.h"
 #include "shell/emulator_cfg.h"
@@ -429,6 +430,7 @@ void release_state(GuiState* gui) {
     // A walk still running must end before anything it reports to is released.
     release_folder_walks(gui);
     release_input(gui);
+    release_setting_levels(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
     gui->app_icon = nullptr;
