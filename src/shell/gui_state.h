@@ -8,6 +8,7 @@
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
+struct GameModel;
 
 struct GuiState {
     GtkWidget* main_window = nullptr;
@@ -30,13 +31,12 @@ struct GuiState {
     GtkBuilder* main_builder = nullptr;
     GtkBuilder* settings_builder = nullptr;
     GtkTreeViewColumn* game_column = nullptr;
-    GtkListStore* game_store = nullptr; // reference held by the record
+    GameModel* game_store = nullptr; // the game list's model; reference held by the record
     GtkCellEditable* input_editable = nullptr;
     GdkPixbuf* app_icon = nullptr; // reference held by the record
     int view_mode = 0;             // 0 normal scan, 1 recursive
     int filter_mode = 0;           // 0 all files, 1 ZIP only, 2 ROM and CD images
     int system_type = -1;          // unset until a system is selected
-    GSList* game_files = nullptr;  // owned strings
     gchar* bin_path = nullptr;
     gchar* rom_path = nullptr;
     gchar* rom_dir = nullptr;

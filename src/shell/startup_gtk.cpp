@@ -5,6 +5,7 @@
 
 #include "input/input_dialog.h"
 #include "launch/log.h"
+#include "library/game_model.h"
 #include "library/library.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
@@ -159,7 +160,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(global_selected), gui);
     g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
-    gui->game_store = new_game_store();
+    gui->game_store = game_model_new();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
 
@@ -343,8 +344,6 @@ void release_state(GuiState* gui) {
           &gui->system_id, &gui->cfg_path, &gui->input_port, &gui->input_row_path,
           &gui->command_line, &gui->error_text, &gui->emulator_home})
         replace_string(*text, nullptr);
-    g_slist_free_full(gui->game_files, g_free);
-    gui->game_files = nullptr;
 }
 
 void quit(GtkWidget*, GuiState* gui) {

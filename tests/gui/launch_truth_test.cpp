@@ -79,7 +79,7 @@ class Truth : public testing::Test {
         app_ = std::make_unique<App>();
         ASSERT_EQ(app_->status(), 0);
         app_->show();
-        list_and_select_game(gui(), "Sel Game.nes", game());
+        list_and_select_game(gui(), game());
     }
     void TearDown() override {
         if (app_ && gui()->executing)
