@@ -42,7 +42,8 @@ GameRows game_model_replace(GameModel* model, GameRows&& rows);
 // `game_model_row_at` use. Fields of a row may be changed in place (then report it).
 std::vector<GameRow>& game_model_rows(GameModel* model);
 
-// Shows the rows Z to A when `reversed`, else A to Z.
+// Shows the rows Z to A when `reversed`, else A to Z. Like a new subset, this leaves nothing
+// told to a view yet.
 void game_model_set_reversed(GameModel* model, bool reversed);
 bool game_model_reversed(GameModel* model);
 

@@ -212,7 +212,7 @@ std::vector<GameRow>& game_model_rows(GameModel* model) {
 
 void game_model_set_reversed(GameModel* model, bool reversed) {
     model->data->reversed = reversed;
-    model->data->shown = std::min(model->data->shown, model->data->listed());
+    model->data->shown = 0;
     model->data->changed();
 }
 
@@ -231,7 +231,7 @@ void game_model_set_filter(GameModel* model, std::function<bool(const GameRow&)>
                 data->subset.push_back(static_cast<guint32>(i));
         data->subset.shrink_to_fit();
     }
-    data->shown = std::min(data->shown, data->listed());
+    data->shown = 0;
     data->changed();
 }
 

@@ -26,6 +26,10 @@ void start_slices(GuiState* gui);
 // The view must not follow the model while its rows, direction or subset change.
 void detach_game_store(GuiState* gui) {
     stop_slices(gui);
+    // The model already shows no row when the view lets it go: the view then drops its own
+    // record of each row without asking the model about every one of them, which for a list
+    // of a million rows would hold the window for a tenth of a second.
+    game_model_restart(gui->game_store, 0);
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), nullptr);
 }
 
@@ -38,10 +42,31 @@ void attach_game_store(GuiState* gui) {
         start_slices(gui);
 }
 
-// Replaces the rows of the detached model; the old ones go at once, in a few large blocks.
+// Lists of this many rows and more are dropped on a thread of their own: giving back a few
+// hundred large blocks can take a good part of a frame.
+constexpr size_t kRowsDroppedAside = 100000;
+
+void drop_game_rows(GameRows&& rows) {
+    if (rows.rows.size() < kRowsDroppedAside)
+        return;
+    GameRows* aside = new GameRows(std::move(rows));
+    GThread* thread = g_thread_try_new(
+        "drop-rows",
+        [](gpointer data) -> gpointer {
+            delete static_cast<GameRows*>(data);
+            return nullptr;
+        },
+        aside, nullptr);
+    if (thread != nullptr)
+        g_thread_unref(thread);
+    else
+        delete aside;
+}
+
+// Replaces the rows of the detached model; the old ones go in a few large blocks.
 void replace_game_rows(GuiState* gui, GameRows&& rows) {
     detach_game_store(gui);
-    GameRows old = game_model_replace(gui->game_store, std::move(rows));
+    drop_game_rows(game_model_replace(gui->game_store, std::move(rows)));
     game_model_set_reversed(gui->game_store,
                             gtk_tree_view_column_get_sort_order(gui->game_column) !=
                                 GTK_SORT_ASCENDING);
