@@ -21,14 +21,6 @@ std::string join(const std::string& folder, const std::string& name) {
 
 } // namespace
 
-std::string emulator_folder_setting(const std::string& home, const char* value,
-                                    const char* fallback) {
-    const char* folder = value != nullptr && value[0] != '\0' ? value : fallback;
-    if (g_path_is_absolute(folder))
-        return folder;
-    return join(home, folder);
-}
-
 std::string option_module(const std::string& full_name) {
     size_t start = !full_name.empty() && full_name[0] == '-' ? 1 : 0;
     size_t dot = full_name.find('.', start);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/emulator_files.h"
+
 // Where the override files of one launch are.
 struct OverrideContext {
     std::string home;          // the emulator's home
@@ -15,11 +17,6 @@ struct OverrideContext {
     std::string game_module;   // the module that will load the game ("nes"), "" when unknown
     std::string game_path;     // the game as passed, in the file system's encoding
 };
-
-// A folder setting of the emulator ("filesys.path_firmware") as a path: its value when it is
-// absolute, else that value below the home; `fallback` when the value is empty.
-std::string emulator_folder_setting(const std::string& home, const char* value,
-                                    const char* fallback);
 
 // The emulator module a full option name ("-nes.special") belongs to, or "" for a setting of
 // no module ("-video.fs", "-sound.volume").

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "launch/launch.h"
-#include "settings/option_origin.h"
+#include "settings/option_record.h"
 #include "shell/gui_state.h"
 
 namespace {
@@ -52,7 +52,7 @@ std::vector<PreviewLine> command_preview(GuiState* gui) {
         lines.push_back({arg, ""});
     for (size_t i = 0; i < command.options.size(); ++i) {
         const std::string& name = command.options[i].first;
-        std::string note = option_origin_text(option_origin(gui->option_origins, name.c_str()));
+        std::string note = option_origin_text(change_origin(option_record(gui), name.c_str()));
         auto file = overrides.find(name);
         if (file != overrides.end()) {
             if (!note.empty())

@@ -157,7 +157,7 @@ void GameRows::append(GameRows&& other) {
 void collect_game_rows(GameRows& rows, const char* folder, int view_mode, int filter_mode,
                        WalkProgress* progress) {
     // A tree is read by a few threads at once, each adding to its own rows; one folder by one.
-    bool recursive = view_mode == 1;
+    bool recursive = view_mode == kViewRecursive;
     int workers = recursive ? static_cast<int>(std::clamp(g_get_num_processors(), 1u, 4u)) : 1;
     std::vector<GameRows> found(workers);
     walk_folder_shared(

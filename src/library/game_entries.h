@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
-// Filter modes.
+// Filter modes (GuiState::filter_mode, the preferences' "Filter").
 constexpr int kFilterAll = 0;
 constexpr int kFilterZip = 1;
 constexpr int kFilterRom = 2;
 
-// True when a file of this name is listed under the filter mode: every file (0), names ending
-// in ".zip" or ".ZIP" (1), names ending in a ROM or CD image suffix in all-lower or all-upper
-// case (2). Any other mode lists nothing.
+// View modes (GuiState::view_mode, the preferences' "View Mode"): the chosen folder alone, or
+// it and every folder below it.
+constexpr int kViewFolder = 0;
+constexpr int kViewRecursive = 1;
+
+// True when a file of this name is listed under the filter mode: every file (kFilterAll), names
+// ending in ".zip" or ".ZIP" (kFilterZip), names ending in a ROM or CD image suffix in all-lower
+// or all-upper case (kFilterRom). Any other mode lists nothing.
 bool game_file_accepted(const char* name, size_t length, int filter_mode);
 
 // A new game entry for the file `name` of `folder`.
@@ -60,10 +65,10 @@ struct GameRows {
     void append(GameRows&& other);
 };
 
-// Adds the rows of the accepted files of `folder` (and, for view mode 1, of every folder below
-// it) to `rows`, in no particular order. Unreadable folders add nothing. With `progress`, every
-// file seen (accepted or not) is counted, and the walk stops early once progress->cancel is set
-// (the rows then hold what was found so far).
+// Adds the rows of the accepted files of `folder` (and, for kViewRecursive, of every folder
+// below it) to `rows`, in no particular order. Unreadable folders add nothing. With `progress`,
+// every file seen (accepted or not) is counted, and the walk stops early once progress->cancel
+// is set (the rows then hold what was found so far).
 struct WalkProgress {
     std::atomic<bool> cancel{false};
     std::atomic<size_t> seen{0};

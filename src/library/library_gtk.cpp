@@ -143,8 +143,8 @@ void set_view_mode(GuiState* gui, int mode) {
 struct WalkJob {
     GuiState* gui = nullptr;
     std::string folder;
-    int view_mode = 0;
-    int filter_mode = 0;
+    int view_mode = kViewFolder;
+    int filter_mode = kFilterAll;
     WalkProgress progress;
     GameRows rows; // sorted A to Z; handed to the list when the walk is the current one
     GThread* thread = nullptr;
@@ -380,11 +380,11 @@ void on_radiomenucue_activate(GtkMenuItem*, GuiState* gui) {
 }
 
 void on_normalmenu_activate(GtkMenuItem*, GuiState* gui) {
-    set_view_mode(gui, 0);
+    set_view_mode(gui, kViewFolder);
 }
 
 void on_recursivemenu_activate(GtkMenuItem*, GuiState* gui) {
-    set_view_mode(gui, 1);
+    set_view_mode(gui, kViewRecursive);
 }
 
 void open_folder(GtkWidget*, GuiState* gui) {

@@ -50,13 +50,13 @@ void on_showtooltips_toggled(GtkToggleButton* button, GuiState* gui) {
 }
 
 void on_rbnothing_activate(GtkButton*, GuiState* gui) {
-    gui->launch_action = 0;
+    gui->launch_action = kLaunchKeepWindow;
 }
 void on_rbminimize_activate(GtkButton*, GuiState* gui) {
-    gui->launch_action = 1;
+    gui->launch_action = kLaunchIconify;
 }
 void on_rbhide_activate(GtkButton*, GuiState* gui) {
-    gui->launch_action = 2;
+    gui->launch_action = kLaunchHide;
 }
 
 void on_cell_toggled(GtkCellRendererToggle*, gchar* path, GuiState* gui) {

@@ -5,10 +5,17 @@
 #include <gtk/gtk.h>
 
 #include "input/joystick_slot.h"
+#include "settings/option_record.h"
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
 struct GameModel;
+
+// What the main window does while the emulator runs (GuiState::launch_action, the preferences'
+// "ActionLaunch").
+constexpr int kLaunchKeepWindow = 0;
+constexpr int kLaunchIconify = 1;
+constexpr int kLaunchHide = 2;
 
 struct GuiState {
     GtkWidget* main_window = nullptr;
@@ -34,8 +41,8 @@ struct GuiState {
     GameModel* game_store = nullptr; // the game list's model; reference held by the record
     GtkCellEditable* input_editable = nullptr;
     GdkPixbuf* app_icon = nullptr; // reference held by the record
-    int view_mode = 0;             // 0 normal scan, 1 recursive
-    int filter_mode = 0;           // 0 all files, 1 ZIP only, 2 ROM and CD images
+    int view_mode = 0;             // kViewFolder or kViewRecursive (library/game_entries.h)
+    int filter_mode = 0;           // kFilterAll, kFilterZip or kFilterRom (the same)
     int system_type = -1;          // unset until a system is selected
     gchar* bin_path = nullptr;
     gchar* rom_path = nullptr;
@@ -55,7 +62,7 @@ struct GuiState {
     gchar* input_row_path = nullptr;
     gchar* input_port = nullptr;
     int loading_values = 0;
-    int launch_action = 0; // 0 nothing, 1 iconify, 2 hide
+    int launch_action = 0; // kLaunchKeepWindow, kLaunchIconify or kLaunchHide (below)
     JoystickSlot joysticks[kJoystickSlots];
     JoystickSource joystick_source = nullptr; // null: the system's joydev devices
     int capture_done = 1;
@@ -73,3 +80,8 @@ struct GuiState {
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     FolderWalks* folder_walks = nullptr;
 };
+
+// The record's option tables, for the functions of settings/option_record.h.
+inline OptionRecord option_record(const GuiState* gui) {
+    return {gui->option_values, gui->changed_options, gui->option_origins};
+}

@@ -14,7 +14,7 @@
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
-#include "settings/option_origin.h"
+#include "settings/option_record.h"
 #include "settings/value_lists.h"
 #include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
@@ -103,6 +103,13 @@ gboolean entry_keys_first(GtkWidget* window, GdkEventKey* event, gpointer) {
     return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
 }
 
+// How to get the emulator, told where it was not found.
+const char kInstallHint[] =
+    "Установите эмулятор командой: sudo apt-get install --no-install-recommends mednafen";
+
+// The executable chooser starts where the distribution installs the emulator.
+const char kSystemGames[] = "/usr/games";
+
 int fail(const char* text) {
     show_error(text);
     return 1;
@@ -167,12 +174,14 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
 
-    gtk_widget_show(main_widget(gui, "-video.disable_composition"));
+    // The emulator's switch of the desktop composition acts on Windows only.
+    gtk_widget_hide(main_widget(gui, "-video.disable_composition"));
 
     gui->capture_done = 1;
-    gui->changed_options = new_changed_options();
-    gui->option_values = new_option_values();
-    gui->option_origins = new_option_origins();
+    OptionRecord record = new_option_record();
+    gui->option_values = record.values;
+    gui->changed_options = record.changed;
+    gui->option_origins = record.origins;
 
     gtk_notebook_set_show_tabs(GTK_NOTEBOOK(gui->global_notebook), FALSE);
     gtk_window_set_transient_for(GTK_WINDOW(gui->prefs_dialog), GTK_WINDOW(gui->main_window));
@@ -201,11 +210,13 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     else if (gui->bin_path == nullptr)
         gui->bin_path = find_emulator();
     if (gui->bin_path == nullptr) {
-        gui->bin_path = show_chooser("Предупреждение: \"mednafen.exe\" не найден в текущей "
+        gui->bin_path = show_chooser("Предупреждение: \"mednafen\" не найден в текущей "
                                      "папке.\nХотите выбрать файл вручную?\n",
                                      gui);
-        if (gui->bin_path == nullptr)
-            return fail("Ошибка: \"mednafen.exe\" не найден.\n");
+        if (gui->bin_path == nullptr) {
+            show_error("Ошибка: \"mednafen\" не найден.\n", kInstallHint);
+            return 1;
+        }
     }
 
     g_autofree gchar* folder = emulator_folder(gui->bin_path);
@@ -275,12 +286,18 @@ int run_main_loop() {
     return 0;
 }
 
-void show_error(const char* text) {
+void show_error(const char* text, const char* hint) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", text);
+    if (hint != nullptr)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", hint);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     fputs(text, stdout);
+    if (hint != nullptr) {
+        fputs(hint, stdout);
+        fputc('\n', stdout);
+    }
     fflush(stdout);
 }
 
@@ -288,6 +305,7 @@ gchar* show_chooser(const char* question, GuiState* gui) {
     GtkWidget* ask =
         gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
                                GTK_BUTTONS_YES_NO, "%s", question);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask), "%s", kInstallHint);
     gint answer = gtk_dialog_run(GTK_DIALOG(ask));
     gtk_widget_destroy(ask);
     if (answer == GTK_RESPONSE_NO)
@@ -298,9 +316,15 @@ gchar* show_chooser(const char* question, GuiState* gui) {
         GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN,
         GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "Mednafen");
     gtk_file_filter_add_pattern(filter, "mednafen");
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
     gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filter);
+    // Without a folder GTK opens "Recently Used", where no executable is found.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
+                                        g_file_test(kSystemGames, G_FILE_TEST_IS_DIR)
+                                            ? kSystemGames
+                                            : g_get_home_dir());
     gchar* result = nullptr;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         // Paths stay in the file system's encoding: they are opened, not shown.
@@ -326,17 +350,12 @@ void release_state(GuiState* gui) {
     if (gui->game_store != nullptr)
         g_object_unref(gui->game_store);
     gui->game_store = nullptr;
-    if (gui->option_values != nullptr)
-        g_hash_table_destroy(gui->option_values);
-    if (gui->changed_options != nullptr)
-        g_hash_table_destroy(gui->changed_options);
-    gui->option_values = gui->changed_options = nullptr;
+    OptionRecord record = option_record(gui);
+    free_option_record(&record);
+    gui->option_values = gui->changed_options = gui->option_origins = nullptr;
     if (gui->emulator_options != nullptr)
         g_hash_table_destroy(gui->emulator_options);
     gui->emulator_options = nullptr;
-    if (gui->option_origins != nullptr)
-        g_hash_table_destroy(gui->option_origins);
-    gui->option_origins = nullptr;
     g_slist_free(gui->option_widgets);
     gui->option_widgets = nullptr;
     for (gchar** text :

@@ -72,6 +72,7 @@ Sandbox::Sandbox() {
     if (chdir(root_.c_str()) != 0)
         ADD_FAILURE() << "sandbox set-up failed";
     remove_tree(config_dir() + "/rovena");
+    remove_tree(std::string(g_get_user_data_dir()) + "/rovena");
 }
 
 Sandbox::~Sandbox() {
@@ -80,6 +81,7 @@ Sandbox::~Sandbox() {
     g_setenv("PATH", old_path_.c_str(), TRUE);
     remove_tree(root_);
     remove_tree(config_dir() + "/rovena");
+    remove_tree(std::string(g_get_user_data_dir()) + "/rovena");
 }
 
 std::string Sandbox::config_dir() { return g_get_user_config_dir(); }
