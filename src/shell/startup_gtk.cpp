@@ -67,7 +67,7 @@ gchar* first_output_line(const char* home, EmulatorSeries* series) {
     return line;
 }
 
-// Step 20: the emulator writes its output and configuration on its first run, and again after
+// The emulator writes its output and configuration on its first run, and again after
 // an upgrade (an executable newer than its last output). Returns the output's first line.
 gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
