@@ -179,6 +179,27 @@ gboolean start_file_tick(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// The game list's hint how to begin stands there while no folder is remembered.
+void show_list_hint(GuiState* gui) {
+    if (gui->main_builder == nullptr)
+        return; // released at quit
+    GObject* hint = gtk_builder_get_object(gui->main_builder, "gamelisthint");
+    if (hint == nullptr)
+        return;
+    GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo));
+    GtkTreeIter first;
+    gtk_widget_set_visible(GTK_WIDGET(hint),
+                           folders == nullptr || !gtk_tree_model_get_iter_first(folders, &first));
+}
+
+void folder_rows_changed(GtkTreeModel*, GtkTreePath*, gpointer data) {
+    show_list_hint(static_cast<GuiState*>(data));
+}
+
+void folder_row_added(GtkTreeModel* model, GtkTreePath* path, GtkTreeIter*, gpointer data) {
+    folder_rows_changed(model, path, data);
+}
+
 } // namespace
 
 void open_start_file(GuiState* gui, const char* file) {
@@ -361,6 +382,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     add_firmware_marks(gui);
     select_rows(gui);
     set_app_icon(gui);
+    if (GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo))) {
+        g_signal_connect(folders, "row-inserted", G_CALLBACK(folder_row_added), gui);
+        g_signal_connect(folders, "row-deleted", G_CALLBACK(folder_rows_changed), gui);
+    }
+    show_list_hint(gui);
     return 0;
 }
 
