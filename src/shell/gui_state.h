@@ -11,6 +11,7 @@
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
+struct GameModel;
 // Defined where FolderWalks is: the walks' threads are joined before it goes.
 struct FolderWalksDeleter {
     void operator()(FolderWalks* walks) const;
@@ -43,13 +44,12 @@ struct GuiState {
     GtkBuilder* main_builder = nullptr;
     GtkBuilder* settings_builder = nullptr;
     GtkTreeViewColumn* game_column = nullptr;
-    GtkListStore* game_store = nullptr; // reference held by the record
+    GameModel* game_store = nullptr; // the game list's model; reference held by the record
     GtkCellEditable* input_editable = nullptr;
     GdkPixbuf* app_icon = nullptr; // reference held by the record
     int view_mode = 0;             // kViewFolder or kViewRecursive (library/game_entries.h)
     int filter_mode = 0;           // kFilterAll, kFilterZip or kFilterRom (the same)
     int system_type = -1;          // unset until a system is selected
-    GSList* game_files = nullptr;  // owned strings
     gchar* bin_path = nullptr;
     gchar* rom_path = nullptr;
     gchar* rom_dir = nullptr;

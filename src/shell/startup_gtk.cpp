@@ -9,6 +9,7 @@
 #include "input/input_dialog.h"
 #include "launch/launch.h"
 #include "launch/log.h"
+#include "library/game_model.h"
 #include "library/library.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
@@ -173,6 +174,27 @@ gboolean start_file_tick(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// The game list's hint how to begin stands there while no folder is remembered.
+void show_list_hint(GuiState* gui) {
+    if (gui->main_builder == nullptr)
+        return; // released at quit
+    GObject* hint = gtk_builder_get_object(gui->main_builder, "gamelisthint");
+    if (hint == nullptr)
+        return;
+    GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo));
+    GtkTreeIter first;
+    gtk_widget_set_visible(GTK_WIDGET(hint),
+                           folders == nullptr || !gtk_tree_model_get_iter_first(folders, &first));
+}
+
+void folder_rows_changed(GtkTreeModel*, GtkTreePath*, gpointer data) {
+    show_list_hint(static_cast<GuiState*>(data));
+}
+
+void folder_row_added(GtkTreeModel* model, GtkTreePath* path, GtkTreeIter*, gpointer data) {
+    folder_rows_changed(model, path, data);
+}
+
 } // namespace
 
 void open_start_file(GuiState* gui, const char* file) {
@@ -255,7 +277,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(global_selected), gui);
     g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
-    gui->game_store = new_game_store();
+    gui->game_store = game_model_new();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
 
@@ -356,6 +378,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     add_firmware_marks(gui);
     select_rows(gui);
     set_app_icon(gui);
+    if (GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo))) {
+        g_signal_connect(folders, "row-inserted", G_CALLBACK(folder_row_added), gui);
+        g_signal_connect(folders, "row-deleted", G_CALLBACK(folder_rows_changed), gui);
+    }
+    show_list_hint(gui);
     return 0;
 }
 
@@ -450,8 +477,6 @@ void release_state(GuiState* gui) {
           &gui->system_id, &gui->cfg_path, &gui->input_port, &gui->input_row_path,
           &gui->command_line, &gui->error_text, &gui->emulator_home})
         replace_string(*text, nullptr);
-    g_slist_free_full(gui->game_files, g_free);
-    gui->game_files = nullptr;
 }
 
 void quit(GtkWidget*, GuiState* gui) {
