@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "input/capture.h"
 #include "input/input_dialog.h"
 #include "launch/launch.h"
 #include "launch/log.h"
@@ -275,6 +276,10 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(system_selected), gui);
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->global_view)), "changed",
                      G_CALLBACK(global_selected), gui);
+    // First, so every key counts: a key already held when a capture begins is no input.
+    watch_held_keys(gui->main_window);
+    if (gui->input_dialog != nullptr)
+        watch_held_keys(gui->input_dialog);
     g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
     gui->game_store = game_model_new();
