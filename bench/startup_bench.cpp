@@ -390,8 +390,12 @@ int main(int argc, char** argv) {
     } series[] = {{"stand-in configuration (0.9.48)", {ROVENA_BIN}, emu, {}, {}},
                   {"real 1.29 configuration", {ROVENA_BIN}, emu_1x, {}, {}},
                   {"bare GTK 2 window (baseline)", {BARE_WINDOW_BIN}, emu, {}, {}}};
+    // The bare window runs between the two: a start-up right after the front-end was killed
+    // meets an X server still releasing the killed one's windows.
+    const int order[] = {0, 2, 1, 2};
     for (int round = 0; round <= kExecRounds; ++round) {
-        for (Series& one : series) {
+        for (int index : order) {
+            Series& one = series[index];
             ExecRound r = time_exec(one.args, one.emu);
             ok = ok && r.seconds > 0 && r.idle_kb > 0;
             if (round == 0)
