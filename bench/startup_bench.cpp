@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 #include "shell/startup.h"
 
@@ -65,7 +66,7 @@ template <typename F> auto timed(double& total, F&& call) {
 extern "C" {
 guint __real_gtk_builder_add_from_string(GtkBuilder*, const gchar*, gsize, GError**);
 void __real_gtk_builder_connect_signals(GtkBuilder*, gpointer);
-GKeyFile* __real__Z10load_prefsP8GuiState(GuiState*);
+KeyFilePtr __real__Z10load_prefsP8GuiState(GuiState*);
 void __real__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile*, GuiState*);
 gchar* __real__Z7get_cfgPKc14EmulatorSeriesP8GuiState(const char*, EmulatorSeries, GuiState*);
 int __real__Z13check_versionPKcP8GuiState(const char*, GuiState*);
@@ -81,7 +82,7 @@ guint __wrap_gtk_builder_add_from_string(GtkBuilder* b, const gchar* text, gsize
 void __wrap_gtk_builder_connect_signals(GtkBuilder* b, gpointer data) {
     timed(pieces.signals, [&] { __real_gtk_builder_connect_signals(b, data); });
 }
-GKeyFile* __wrap__Z10load_prefsP8GuiState(GuiState* gui) {
+KeyFilePtr __wrap__Z10load_prefsP8GuiState(GuiState* gui) {
     return timed(pieces.prefs, [&] { return __real__Z10load_prefsP8GuiState(gui); });
 }
 void __wrap__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile* prefs, GuiState* gui) {
