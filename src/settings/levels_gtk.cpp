@@ -34,7 +34,7 @@ const char kOwner[] = "rovena-level-owner";
 
 SettingLevels& levels_of(GuiState* gui) {
     if (gui->setting_levels == nullptr)
-        gui->setting_levels = new SettingLevels;
+        gui->setting_levels.reset(new SettingLevels);
     return *gui->setting_levels;
 }
 
@@ -310,15 +310,16 @@ void connect_inner(GtkWidget* child, gpointer owner) {
 
 } // namespace
 
+void SettingLevelsDeleter::operator()(SettingLevels* l) const {
+    if (l->refill_source != 0)
+        g_source_remove(l->refill_source);
+    if (l->refill != nullptr)
+        g_object_unref(l->refill);
+    delete l;
+}
+
 void release_setting_levels(GuiState* gui) {
-    if (SettingLevels* l = gui->setting_levels) {
-        if (l->refill_source != 0)
-            g_source_remove(l->refill_source);
-        if (l->refill != nullptr)
-            g_object_unref(l->refill);
-    }
-    delete gui->setting_levels;
-    gui->setting_levels = nullptr;
+    gui->setting_levels.reset();
 }
 
 SettingLevel shown_level(GuiState* gui) {
@@ -330,7 +331,7 @@ std::string shown_level_file(GuiState* gui) {
 }
 
 bool level_edits(GuiState* gui, const char* full_name) {
-    const SettingLevels* l = gui->setting_levels;
+    const SettingLevels* l = gui->setting_levels.get();
     return l != nullptr && l->level != SettingLevel::all_games && full_name != nullptr &&
            !l->module.empty() && option_module(full_name) == l->module;
 }

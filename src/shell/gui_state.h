@@ -4,12 +4,23 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "input/joystick_slot.h"
 #include "settings/option_record.h"
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
+struct GameModel;
 struct SettingLevels;
+// Defined where FolderWalks is: the walks' threads are joined before it goes.
+struct FolderWalksDeleter {
+    void operator()(FolderWalks* walks) const;
+};
+// Defined where SettingLevels is: a pending refill of a widget is dropped with it.
+struct SettingLevelsDeleter {
+    void operator()(SettingLevels* levels) const;
+};
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
 // "ActionLaunch").
@@ -38,13 +49,12 @@ struct GuiState {
     GtkBuilder* main_builder = nullptr;
     GtkBuilder* settings_builder = nullptr;
     GtkTreeViewColumn* game_column = nullptr;
-    GtkListStore* game_store = nullptr; // reference held by the record
+    GameModel* game_store = nullptr; // the game list's model; reference held by the record
     GtkCellEditable* input_editable = nullptr;
     GdkPixbuf* app_icon = nullptr; // reference held by the record
     int view_mode = 0;             // kViewFolder or kViewRecursive (library/game_entries.h)
     int filter_mode = 0;           // kFilterAll, kFilterZip or kFilterRom (the same)
     int system_type = -1;          // unset until a system is selected
-    GSList* game_files = nullptr;  // owned strings
     gchar* bin_path = nullptr;
     gchar* rom_path = nullptr;
     gchar* rom_dir = nullptr;
@@ -79,10 +89,9 @@ struct GuiState {
     // Where each changed option's value came from (settings/option_origin.h).
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
-    FolderWalks* folder_walks = nullptr;
-    // Where the system pages edit and the override files read for it
-    // (settings/levels_gtk.cpp), owned by that module.
-    SettingLevels* setting_levels = nullptr;
+    std::unique_ptr<FolderWalks, FolderWalksDeleter> folder_walks;
+    // Where the system pages edit and the override files read for it (settings/levels_gtk.cpp).
+    std::unique_ptr<SettingLevels, SettingLevelsDeleter> setting_levels;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

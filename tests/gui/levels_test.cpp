@@ -24,7 +24,7 @@ class Levels : public testing::Test {
         app_ = std::make_unique<App>();
         ASSERT_EQ(app_->status(), 0);
         app_->show();
-        list_and_select_game(gui(), "Game (E).nes", game("Game (E).nes"));
+        list_and_select_game(gui(), game("Game (E).nes"));
         ASSERT_TRUE(select_system(*app_, "-nes"));
     }
     void TearDown() override {
@@ -84,11 +84,11 @@ TEST_F(Levels, TheChoiceFollowsTheSystemAndTheGame) {
     EXPECT_EQ(shown_level(gui()), SettingLevel::game);
     EXPECT_EQ(shown_level_file(gui()), box_.root() + "/" + game_file());
     // Another game of the same system: the game's level follows it.
-    list_and_select_game(gui(), "Other.nes", game("Other.nes"));
+    list_and_select_game(gui(), game("Other.nes"));
     EXPECT_EQ(rows().back(), "для игры «Other.nes»");
     EXPECT_EQ(shown_level_file(gui()), box_.root() + "/emu/pgconfig/Other.nes.cfg");
     // A game whose module is not known offers no game level: the system's is the nearest.
-    list_and_select_game(gui(), "Disc.cue", game("Disc.cue"));
+    list_and_select_game(gui(), game("Disc.cue"));
     EXPECT_EQ(rows().size(), 2u);
     EXPECT_EQ(shown_level(gui()), SettingLevel::system);
     EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(combo())), 1);
