@@ -8,6 +8,7 @@
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
+struct PrefsAutosave;
 
 struct GuiState {
     GtkWidget* main_window = nullptr;
@@ -72,4 +73,6 @@ struct GuiState {
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     FolderWalks* folder_walks = nullptr;
+    // The background saving of the preferences (prefs/autosave_gtk.cpp), owned by that module.
+    PrefsAutosave* prefs_autosave = nullptr;
 };
