@@ -188,7 +188,7 @@ TEST_F(Launch, FailedRunsShowTheLastLineAndKeepEveryChange) {
         {"exit=1\nprint=reading ROM\\nfatal: no such file\\n",
          "Ошибка Mednafen: fatal: no such file"},
         {"exit=3\nprint=one\\ntwo\\nunfinished", "Ошибка Mednafen: two"},
-        {"signal=15\nprint=killed here\\n", "Ошибка Mednafen: killed here"},
+        // A run ended by a signal is named by it (launch_stop_test.cpp).
     };
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app().main_widget("-cheats")), FALSE);
     set_adjustment_value(app().main_widget("-sound.volume"), 42);
