@@ -4,12 +4,14 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk2.0-dev libsdl2-dev libglib2.0-dev-bin
           libgtest-dev googletest xvfb xauth xdotool x11-utils locales procps
-          zlib1g-dev dpkg-dev file xz-utils desktop-file-utils appstream man-db
+          zlib1g-dev libzip-dev dpkg-dev file xz-utils desktop-file-utils appstream man-db lintian
           # setxkbmap and its layouts, for the tests under a Russian keyboard layout.
           x11-xkb-utils xkb-data
           # The distribution's emulator, for the tests against the real one. Its package
           # recommends other programs: none of them is installed (see the apt-get line below).
           mednafen
+          # crc32, the identification benchmark's baseline beside sha1sum.
+          libarchive-zip-perl
           # clang and its libFuzzer, for the fuzz targets (scripts/fuzz.sh).
           clang libclang-rt-14-dev)
 

@@ -7,7 +7,7 @@
 #include "input/joystick_id.h"
 #include "input/scancode_names.h"
 #include "platform/joydev.h"
-#include "settings/option_origin.h"
+#include "settings/option_record.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -46,9 +46,7 @@ void store_binding(GuiState* gui, const char* label, const char* device, const c
     }
     if (!cs.option_name)
         return;
-    g_hash_table_add(gui->changed_options, g_strdup(cs.option_name));
-    note_option_origin(gui->option_origins, cs.option_name, OptionOrigin::changed_now);
-    g_hash_table_insert(gui->option_values, g_strdup(cs.option_name + 1), g_strdup(binding));
+    record_option_change(option_record(gui), cs.option_name, binding, OptionOrigin::changed_now);
 }
 
 // Ends the cell editing, when the editor still exists. Runs while the lock is held.

@@ -1,6 +1,7 @@
 #include "input/input_dialog.h"
 
 #include <cinttypes>
+#include <cstring>
 #include <vector>
 
 #include "input/bindings.h"
@@ -9,14 +10,15 @@
 #include "input/scancode_names.h"
 #include "launch/log.h"
 #include "platform/joydev.h"
-#include "shell/emulator_cfg_gtk.h"
 #include "settings/known_options.h"
+#include "settings/option_names.h"
+#include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
 namespace {
 
-const char kHotkeysTitle[] = "Hазначение клавиш"; // Latin H, as on its button
+const char kHotkeysTitle[] = "Назначение клавиш";
 const char kControllerTitle[] = "Настройка контроллера - ";
 
 GObject* system_object(GuiState* gui, const char* id) {
@@ -147,7 +149,7 @@ void read_input(GuiState* gui) {
     if (gui->hotkeys_mode)
         store = gtk_builder_get_object(gui->main_builder, "keys");
     else if (gui->system_id && gui->system_id[0] == '-')
-        store = system_object(gui, gui->system_id + 1);
+        store = system_object(gui, system_key(gui->system_id));
     if (!GTK_IS_LIST_STORE(store))
         return;
     GtkTreeModel* model = GTK_TREE_MODEL(store);
@@ -160,14 +162,12 @@ void read_input(GuiState* gui) {
         gtk_tree_model_get(model, &iter, 1, &tail, -1);
         g_autofree char* name =
             input_option_name(gui->hotkeys_mode != 0, gui->system_id, gui->input_port, tail);
-        gpointer value = nullptr;
-        const bool present =
-            g_hash_table_lookup_extended(gui->option_values, name + 1, nullptr, &value);
+        const char* text = nullptr;
+        const bool present = find_stored_value(option_record(gui), name, &text);
         // The same rule as for the settings widgets: what the emulator's configuration lacks.
         offered->push_back(emulator_knows(gui->emulator_options, name));
         if (!present)
             continue;
-        const char* text = static_cast<const char*>(value);
         const bool hotkeys = gui->hotkeys_mode != 0;
         const BindingDisplay shown =
             gui->emulator_series == EmulatorSeries::v1x
@@ -188,9 +188,9 @@ void read_input(GuiState* gui) {
 void on_input_clicked(GtkButton* button, GuiState* gui) {
     if (gui->executing)
         return;
-    const char* label = gtk_button_get_label(button);
-    // "Hазначение клавиш" starts with a Latin H; "Настройка контроллера" with a Cyrillic one.
-    gui->hotkeys_mode = (label && label[0] == 'H') ? 1 : 0;
+    // The command keys' button, not the controller's: told by its id, not by its caption.
+    const char* id = gtk_buildable_get_name(GTK_BUILDABLE(button));
+    gui->hotkeys_mode = (id != nullptr && strcmp(id, "keyinputbutton") == 0) ? 1 : 0;
 
     GtkLabel* header = GTK_LABEL(system_object(gui, "label108"));
     GtkWindow* dialog = GTK_WINDOW(gui->input_dialog);
@@ -216,7 +216,7 @@ void on_input_clicked(GtkButton* button, GuiState* gui) {
     }
 
     if (gui->cfg_stale) {
-        g_hash_table_remove_all(gui->option_values);
+        clear_stored_values(option_record(gui));
         read_cfg(gui);
         gui->cfg_stale = 0;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/bounded_file.h"
 
@@ -54,4 +55,74 @@ gchar* read_emulator_output(const char* path, gsize limit, bool* truncated) {
     }
     fclose(file);
     return text;
+}
+
+namespace {
+
+bool starts_with(const char* text, const char* prefix) {
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// The file named by "Error opening file "PATH": reason" (1.32 adds " for reading" before the
+// colon) or "Error reading from opened file "PATH": reason". The path may hold quotes itself:
+// it ends at the last quote that a colon or " for reading" follows.
+bool quoted_file(const char* line, const char* prefix, std::string* path) {
+    if (!starts_with(line, prefix))
+        return false;
+    const std::string rest(line + strlen(prefix));
+    size_t end = std::string::npos;
+    for (const char* tail : {"\": ", "\" for reading: "}) {
+        const size_t at = rest.rfind(tail);
+        if (at != std::string::npos && (end == std::string::npos || at > end))
+            end = at;
+    }
+    if (end == std::string::npos)
+        return false;
+    *path = rest.substr(0, end);
+    return true;
+}
+
+bool inside_folder(const std::string& path, const char* folder) {
+    if (folder == nullptr || folder[0] == '\0')
+        return false;
+    g_autofree gchar* dir = g_path_get_dirname(path.c_str());
+    g_autofree gchar* canon_dir = g_canonicalize_filename(dir, nullptr);
+    g_autofree gchar* canon_folder = g_canonicalize_filename(folder, nullptr);
+    return strcmp(canon_dir, canon_folder) == 0;
+}
+
+} // namespace
+
+std::string explain_emulator_error(const char* line, const char* game,
+                                   const char* firmware_folder) {
+    if (line == nullptr)
+        return "";
+    if (strcmp(line, "Unrecognized file format.") == 0 ||
+        strcmp(line, "Could not find a system that supports this CD.") == 0)
+        return "Mednafen не узнал формат файла: это не образ игры или игра системы, "
+               "которую он не поддерживает.";
+    if (starts_with(line, "Error opening a sound device"))
+        return "Не удаётся открыть звуковое устройство: выберите другой звуковой драйвер или "
+               "устройство в настройках звука либо отключите звук.";
+    if (starts_with(line, "Could not initialize SDL") ||
+        starts_with(line, "SDL_CreateWindow() failed") ||
+        starts_with(line, "SDL_GetWindowSurface() failed"))
+        return "Не удаётся открыть окно или видеорежим: выберите другой видеодрайвер или "
+               "отключите полноэкранный режим в настройках видео.";
+    std::string path;
+    const bool opening = quoted_file(line, "Error opening file \"", &path);
+    if (opening || quoted_file(line, "Error reading from opened file \"", &path)) {
+        if (game != nullptr && path == game)
+            return "Не удаётся открыть файл игры: проверьте, что он есть, что это не папка и "
+                   "что у вас есть право его читать.";
+        if (opening && inside_folder(path, firmware_folder)) {
+            g_autofree gchar* name = g_path_get_basename(path.c_str());
+            g_autofree gchar* shown_name = g_filename_display_name(name);
+            g_autofree gchar* shown_folder = g_filename_display_name(firmware_folder);
+            return std::string("Не найден файл BIOS (прошивки) «") + shown_name +
+                   "»: положите его в папку «" + shown_folder +
+                   "» или укажите его на странице системы.";
+        }
+    }
+    return "";
 }

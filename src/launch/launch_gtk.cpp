@@ -10,7 +10,7 @@
 #include "platform/emulator_files.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
-#include "settings/option_origin.h"
+#include "settings/option_record.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -29,6 +29,9 @@ const char kRunKey[] = "rovena-emulator-run";
 
 // A stopped emulator that has not ended after SIGTERM by then is killed.
 constexpr guint kStopGraceMs = 3000;
+// The game of the running emulator, which the explanation of its error needs: the selection
+// may have moved meanwhile.
+const char kGameKey[] = "rovena-launched-game";
 
 // More output than this is not shown whole: the log would take ages to lay it out.
 constexpr gsize kOutputLimit = 2 * 1024 * 1024;
@@ -120,7 +123,17 @@ void read_output(GuiState* gui) {
     if (g_autofree gchar* line = emulator_error_line(text)) {
         // The dialog shows UTF-8 only; the emulator may print anything.
         g_autofree gchar* shown = g_utf8_make_valid(line, -1);
-        replace_string(gui->error_text, g_strconcat("Ошибка Mednafen: ", shown, nullptr));
+        const char* game =
+            static_cast<const char*>(g_object_get_data(G_OBJECT(gui->main_window), kGameKey));
+        const char* firmware = static_cast<const char*>(
+            g_hash_table_lookup(gui->option_values, "filesys.path_firmware"));
+        const std::string folder =
+            emulator_folder_setting(gui->emulator_home, firmware, "firmware");
+        // The emulator's own line stays first; what it means follows on a line of its own.
+        const std::string meaning = explain_emulator_error(line, game, folder.c_str());
+        replace_string(gui->error_text, g_strconcat("Ошибка Mednafen: ", shown,
+                                                    meaning.empty() ? "" : "\n", meaning.c_str(),
+                                                    nullptr));
     }
 }
 
@@ -138,11 +151,7 @@ void show_emulator_error(GuiState* gui, const char* text, const char* detail) {
 // A changed option the emulator lacks can still come from a captured binding of a control it
 // does not have; the user learns why it has no effect.
 void log_unknown_options(GuiState* gui) {
-    GHashTableIter iter;
-    gpointer key = nullptr;
-    g_hash_table_iter_init(&iter, gui->changed_options);
-    while (g_hash_table_iter_next(&iter, &key, nullptr)) {
-        const char* name = static_cast<const char*>(key);
+    for (const char* name : changed_option_names(option_record(gui))) {
         if (emulator_knows(gui->emulator_options, name))
             continue;
         g_autofree gchar* shown = g_utf8_make_valid(name, -1);
@@ -159,8 +168,7 @@ OverrideContext override_context(GuiState* gui, const char* game) {
     if (gui->emulator_home == nullptr)
         return context;
     context.home = gui->emulator_home;
-    const char* pgconfig =
-        static_cast<const char*>(g_hash_table_lookup(gui->option_values, "filesys.path_pgconfig"));
+    const char* pgconfig = stored_value(option_record(gui), OptionKey{"filesys.path_pgconfig"});
     context.pgconfig = emulator_folder_setting(context.home, pgconfig, "pgconfig");
     if (game != nullptr) {
         context.game_path = game;
@@ -187,17 +195,14 @@ LaunchCommand launch_command(GuiState* gui) {
     LaunchCommand command;
     command.program = gui->bin_path != nullptr ? gui->bin_path : "";
     command.game = gui->rom_path != nullptr ? gui->rom_path : "";
-    GList* names = g_hash_table_get_keys(gui->changed_options);
-    for (GList* l = names; l != nullptr; l = l->next) {
-        const char* name = static_cast<const char*>(l->data);
+    OptionRecord record = option_record(gui);
+    for (const char* name : changed_option_names(record)) {
         // The emulator ends at once on an option it does not know, whatever asked for it.
         if (!emulator_knows(gui->emulator_options, name))
             continue;
-        const char* value = static_cast<const char*>(
-            g_hash_table_lookup(gui->option_values, name[0] != '\0' ? name + 1 : name));
+        const char* value = stored_value(record, name);
         command.options.emplace_back(name, value != nullptr ? value : "");
     }
-    g_list_free(names);
     command.connect = check_active(gui, "connect");
     command.autostep = check_active(gui, "-debugger.autostepmode");
     return command;
@@ -246,15 +251,17 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
         return;
     }
 
+    g_object_set_data_full(G_OBJECT(gui->main_window), kGameKey, g_strdup(command.game.c_str()),
+                           g_free);
     EmulatorRun* run = new EmulatorRun;
     run->pid = pid;
     run->watch = g_child_watch_add(pid, child_watch, gui);
     g_object_set_data_full(G_OBJECT(gui->main_window), kRunKey, run, free_run);
     gui->executing = 1;
     set_launch_buttons_sensitive(gui, false);
-    if (gui->launch_action == 1)
+    if (gui->launch_action == kLaunchIconify)
         gtk_window_iconify(GTK_WINDOW(gui->main_window));
-    else if (gui->launch_action == 2)
+    else if (gui->launch_action == kLaunchHide)
         gtk_widget_hide(gui->main_window);
 }
 
@@ -306,24 +313,24 @@ void child_watch(GPid pid, gint status, gpointer data) {
         show_emulator_error(gui, text, gui->error_text);
         g_autofree gchar* line =
             gui->error_text != nullptr
-                ? g_strconcat("***ОШИБКА***: ", text, " ", gui->error_text, nullptr)
-                : g_strconcat("***ОШИБКА***: ", text, nullptr);
+                ? g_strconcat("***ОШИБКА***: ", text, " ", gui->error_text, "\n", nullptr)
+                : g_strconcat("***ОШИБКА***: ", text, "\n", nullptr);
         print_log(line, kFrontendLog, gui);
     } else if (code != 0) {
         if (gui->error_text == nullptr)
             gui->error_text = g_strdup(kDefaultError);
         show_emulator_error(gui, gui->error_text, nullptr);
-        g_autofree gchar* line = g_strconcat("***ОШИБКА***: ", gui->error_text, nullptr);
+        g_autofree gchar* line = g_strconcat("***ОШИБКА***: ", gui->error_text, "\n", nullptr);
         print_log(line, kFrontendLog, gui);
     }
     // A run that failed, crashed or was stopped keeps the changes for the next one.
     if (code == 0) {
-        g_hash_table_remove_all(gui->changed_options);
-        g_hash_table_remove_all(gui->option_origins);
+        // The emulator has saved the passed values into its configuration; these two it
+        // never keeps between runs.
+        drop_option_changes(option_record(gui));
         for (const char* id : {"-video.fs", "-cheats"}) {
-            gchar* name = bound_name(gui, id);
-            note_option_origin(gui->option_origins, name, OptionOrigin::after_run);
-            g_hash_table_add(gui->changed_options, name);
+            g_autofree gchar* name = bound_name(gui, id);
+            mark_option_changed(option_record(gui), name, OptionOrigin::after_run);
         }
     }
     replace_string(gui->error_text, nullptr);
@@ -332,9 +339,9 @@ void child_watch(GPid pid, gint status, gpointer data) {
     gui->executing = 0;
     gui->cfg_stale = 1;
     replace_string(gui->command_line, nullptr);
-    if (gui->launch_action == 1)
+    if (gui->launch_action == kLaunchIconify)
         gtk_window_present(GTK_WINDOW(gui->main_window));
-    else if (gui->launch_action == 2)
+    else if (gui->launch_action == kLaunchHide)
         gtk_widget_show(gui->main_window);
     set_launch_buttons_sensitive(gui, true);
     // A run may have written firmware into the emulator's folders.

@@ -31,6 +31,15 @@ gchar* executable_in(const char* folder) {
 
 } // namespace
 
+std::string emulator_folder_setting(const std::string& home, const char* value,
+                                    const char* fallback) {
+    const char* folder = value != nullptr && value[0] != '\0' ? value : fallback;
+    if (g_path_is_absolute(folder))
+        return folder;
+    g_autofree gchar* path = g_build_filename(home.c_str(), folder, nullptr);
+    return path;
+}
+
 bool is_executable_file(const char* path) {
     if (path == nullptr || *path == '\0')
         return false;

@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include <string>
+
 // True for an existing regular file the user may execute.
 bool is_executable_file(const char* path);
 
@@ -17,6 +19,11 @@ gchar* emulator_folder(const char* bin_path);
 
 // The path of one of the emulator's files ("stdout.txt", its configuration) in its home.
 gchar* emulator_folder_file(const char* folder, const char* name);
+
+// A folder setting of the emulator ("filesys.path_firmware") as a path: its value when it is
+// absolute, else that value below the home; `fallback` when the value is empty.
+std::string emulator_folder_setting(const std::string& home, const char* value,
+                                    const char* fallback);
 
 // True when `path` is, or lies under, a folder of the system's own installation (/usr, /bin,
 // /sbin, /opt, /snap), whoever may write there.

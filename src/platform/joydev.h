@@ -2,10 +2,30 @@
 // what joydev, evdev and sysfs say of each.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "input/joystick_slot.h"
+// What the emulator knows of a device on Linux: what joydev, the device's evdev node and sysfs
+// report. Filled by the functions below for real devices, by hand in tests.
+struct JoystickDescription {
+    std::string node; // "/dev/input/js0"
+    std::string name;
+    int axes = 0; // joydev counts; a hat is a pair of these axes
+    int buttons = 0;
+    int evdev_axes = -1;       // ABS axes of the evdev node, -1 when it could not be read
+    int evdev_hat_axes = 0;    // of those, ABS_HAT0X … ABS_HAT3Y
+    bool has_input_id = false; // sysfs "id/" read
+    uint16_t bustype = 0, vendor = 0, product = 0, version = 0;
+    int xinput_type = -1; // an XInput controller (Windows): its capabilities, else -1
+    int xinput_subtype = -1;
+};
+
+// A device the dialog opened: its description and its node, open for reading its events.
+struct OpenedJoystick {
+    JoystickDescription device;
+    int fd = -1;
+};
 
 // The joydev nodes under dev_root: "input/js*", or "js*" when there are more of those, in
 // version order (js2 before js10), as the emulator lists them.

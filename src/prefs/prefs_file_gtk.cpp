@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launch/log.h"
+#include "library/game_entries.h"
 #include "library/library.h"
 #include "platform/prefs_path.h"
 #include "prefs/prefs_keys.h"
@@ -42,11 +43,38 @@ void set_toggle(GObject* object, std::optional<bool> value) {
         gtk_toggle_button_set_active(button, *value);
 }
 
-void activate_item(GuiState* gui, const char* id) {
-    GObject* item = main_object(gui, id);
-    if (GTK_IS_MENU_ITEM(item))
-        gtk_menu_item_activate(GTK_MENU_ITEM(item));
+// An object of the main document or of the preferences dialog.
+GObject* any_object(GuiState* gui, const char* id) {
+    GObject* object = main_object(gui, id);
+    return object != nullptr ? object : settings_object(gui, id);
 }
+
+// Chooses the radio menu item or the radio button of a mode, as a click would.
+void choose_widget(GObject* object) {
+    if (GTK_IS_MENU_ITEM(object))
+        gtk_menu_item_activate(GTK_MENU_ITEM(object));
+    else
+        set_toggle(object, true);
+}
+
+struct PrefsKey;
+using PrefsHandler = void (*)(GKeyFile* prefs, const PrefsKey& key, GuiState* gui);
+
+// A widget that chooses one value of a mode.
+struct ModeWidget {
+    int value;
+    const char* widget;
+};
+
+// One key of group "GUI": how it is saved and loaded, and what the generic handlers need.
+struct PrefsKey {
+    const char* name;
+    PrefsHandler save;
+    PrefsHandler load;
+    const char* widget = nullptr;      // save_toggle, load_toggle: the toggle
+    int GuiState::*mode = nullptr;     // save_mode, load_mode: the mode's field
+    const ModeWidget* modes = nullptr; // load_mode: its widgets, ended by a null widget
+};
 
 std::vector<std::string> combo_rows(GtkWidget* combo) {
     std::vector<std::string> rows;
@@ -83,20 +111,18 @@ GtkListStore* shown_systems_store(GuiState* gui) {
     return GTK_IS_LIST_STORE(model) ? GTK_LIST_STORE(model) : nullptr;
 }
 
-void save_combo(GKeyFile* prefs, GuiState* gui) {
+void save_folders(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
     std::vector<std::string> folders = combo_rows(gui->folder_combo);
     for (std::string& folder : folders)
         folder = folder_to_prefs(folder);
-    put_prefs_string_list(prefs, "Folders", folders);
-    g_key_file_set_integer(prefs, kPrefsGuiGroup, "Last Folder",
-                           gtk_combo_box_get_active(GTK_COMBO_BOX(gui->folder_combo)));
+    put_prefs_string_list(prefs, key.name, folders);
 }
 
-void save_hosts(GKeyFile* prefs, GuiState* gui) {
-    put_prefs_string_list(prefs, "Hosts", combo_rows(gui->host_combo));
+void save_hosts(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    put_prefs_string_list(prefs, key.name, combo_rows(gui->host_combo));
 }
 
-void save_systems_showed(GKeyFile* prefs, GuiState* gui) {
+void save_systems_showed(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
     std::vector<bool> shown;
     if (GtkListStore* store = systems_store(gui)) {
         GtkTreeModel* model = GTK_TREE_MODEL(store);
@@ -109,7 +135,7 @@ void save_systems_showed(GKeyFile* prefs, GuiState* gui) {
             shown.push_back(value != FALSE);
         }
     }
-    put_prefs_bool_list(prefs, "Show Systems", shown);
+    put_prefs_bool_list(prefs, key.name, shown);
 }
 
 void save_emu_options(GKeyFile* prefs, GuiState* gui) {
@@ -126,29 +152,23 @@ void log_dropped_rows(GuiState* gui, const char* what, size_t count) {
     print_log(line, kFrontendLog, gui);
 }
 
-void load_combo(GKeyFile* prefs, GuiState* gui) {
+void load_folders(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
     size_t count = 0;
     std::optional<std::vector<std::string>> folders =
-        read_prefs_string_list(prefs, "Folders", kPrefsRememberedMax, &count);
+        read_prefs_string_list(prefs, key.name, kPrefsRememberedMax, &count);
     if (folders)
         log_dropped_rows(gui, "папок", count);
-    int last = read_prefs_int(prefs, "Last Folder");
     if (folders && !folders->empty()) {
         for (std::string& folder : *folders)
             folder = folder_from_prefs(folder);
         prepend_rows(gui->folder_combo, *folders);
     }
-    GtkComboBox* combo = GTK_COMBO_BOX(gui->folder_combo);
-    GtkTreeModel* model = gtk_combo_box_get_model(combo);
-    int rows = model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
-    // Making the row active runs fill_list, which lists the restored folder.
-    gtk_combo_box_set_active(combo, restorable_index(last, rows));
 }
 
-void load_hosts(GKeyFile* prefs, GuiState* gui) {
+void load_hosts(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
     size_t count = 0;
     std::optional<std::vector<std::string>> hosts =
-        read_prefs_string_list(prefs, "Hosts", kPrefsRememberedMax, &count);
+        read_prefs_string_list(prefs, key.name, kPrefsRememberedMax, &count);
     if (!hosts)
         return;
     log_dropped_rows(gui, "хостов", count);
@@ -162,8 +182,8 @@ void load_hosts(GKeyFile* prefs, GuiState* gui) {
         prepend_rows(gui->host_combo, *hosts);
 }
 
-void load_systems_showed(GKeyFile* prefs, GuiState* gui) {
-    std::optional<std::vector<bool>> shown = read_prefs_bool_list(prefs, "Show Systems");
+void load_systems_showed(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    std::optional<std::vector<bool>> shown = read_prefs_bool_list(prefs, key.name);
     GtkListStore* systems = systems_store(gui);
     GtkListStore* choices = shown_systems_store(gui);
     if (!shown || systems == nullptr || choices == nullptr)
@@ -181,6 +201,117 @@ void load_systems_showed(GKeyFile* prefs, GuiState* gui) {
     }
 }
 
+// A key of group "GUI" whose value is a toggle's state.
+void save_toggle(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    g_key_file_set_boolean(prefs, kPrefsGuiGroup, key.name,
+                           toggle_state(any_object(gui, key.widget)));
+}
+
+void load_toggle(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    set_toggle(any_object(gui, key.widget), read_prefs_bool(prefs, key.name));
+}
+
+// A key whose value is a mode of GuiState, chosen through the widget of that mode.
+void save_mode(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    g_key_file_set_integer(prefs, kPrefsGuiGroup, key.name, gui->*key.mode);
+}
+
+void load_mode(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    int saved = read_prefs_int(prefs, key.name);
+    // The mode in effect needs no widget chosen; a value that names no mode changes nothing.
+    if (saved == gui->*key.mode)
+        return;
+    for (const ModeWidget* mode = key.modes; mode->widget != nullptr; ++mode)
+        if (mode->value == saved)
+            choose_widget(any_object(gui, mode->widget));
+}
+
+void save_bin(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    g_key_file_set_string(prefs, kPrefsGuiGroup, key.name,
+                          folder_to_prefs(gui->bin_path ? gui->bin_path : "").c_str());
+}
+
+void load_bin(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    std::optional<std::string> bin = read_prefs_string(prefs, key.name);
+    replace_string(gui->bin_path, bin ? g_strdup(folder_from_prefs(*bin).c_str()) : nullptr);
+}
+
+void save_last_folder(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    g_key_file_set_integer(prefs, kPrefsGuiGroup, key.name,
+                           gtk_combo_box_get_active(GTK_COMBO_BOX(gui->folder_combo)));
+}
+
+void load_last_folder(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    GtkComboBox* combo = GTK_COMBO_BOX(gui->folder_combo);
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    int rows = model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+    // Making the row active runs fill_list, which lists the restored folder.
+    gtk_combo_box_set_active(combo, restorable_index(read_prefs_int(prefs, key.name), rows));
+}
+
+// "Width" and "Height", kept while "RememberSize" is on.
+const char kHeightKey[] = "Height";
+
+void save_size(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    if (!toggle_state(settings_object(gui, "remembersize")))
+        return;
+    gint width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(gui->main_window), &width, &height);
+    if (width != 0 && height != 0) {
+        g_key_file_set_integer(prefs, kPrefsGuiGroup, key.name, width);
+        g_key_file_set_integer(prefs, kPrefsGuiGroup, kHeightKey, height);
+    }
+}
+
+void load_size(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    if (!read_prefs_bool(prefs, "RememberSize").value_or(false))
+        return;
+    GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(gui->main_window));
+    int width = restorable_size(read_prefs_int(prefs, key.name), gdk_screen_get_width(screen));
+    int height = restorable_size(read_prefs_int(prefs, kHeightKey), gdk_screen_get_height(screen));
+    if (width != 0 && height != 0)
+        gtk_window_resize(GTK_WINDOW(gui->main_window), width, height);
+}
+
+void save_reverse_sort(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    if (gui->game_column != nullptr &&
+        gtk_tree_view_column_get_sort_order(gui->game_column) == GTK_SORT_DESCENDING)
+        g_key_file_set_boolean(prefs, kPrefsGuiGroup, key.name, TRUE);
+}
+
+void load_reverse_sort(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    if (read_prefs_bool(prefs, key.name).value_or(false) && gui->game_column != nullptr)
+        gtk_tree_view_column_clicked(gui->game_column);
+}
+
+const ModeWidget kFilterWidgets[] = {{kFilterAll, "radiomenuall"},
+                                     {kFilterZip, "radiomenuzip"},
+                                     {kFilterRom, "radiomenucue"},
+                                     {0, nullptr}};
+const ModeWidget kViewWidgets[] = {
+    {kViewFolder, "normalmenu"}, {kViewRecursive, "recursivemenu"}, {0, nullptr}};
+const ModeWidget kLaunchWidgets[] = {{kLaunchKeepWindow, "rbnothing"},
+                                     {kLaunchIconify, "rbminimize"},
+                                     {kLaunchHide, "rbhide"},
+                                     {0, nullptr}};
+
+// The keys of group "GUI", in the order the file writes them and a load restores them.
+const PrefsKey kGuiKeys[] = {
+    {"Bin", save_bin, load_bin},
+    {"Folders", save_folders, load_folders},
+    {"Last Folder", save_last_folder, load_last_folder},
+    {"Hosts", save_hosts, load_hosts},
+    {"Tooltips", save_toggle, load_toggle, "showtooltips"},
+    {"Connect", save_toggle, load_toggle, "connect"},
+    {"RememberSize", save_toggle, load_toggle, "remembersize"},
+    {"Width", save_size, load_size},
+    {"Filter", save_mode, load_mode, nullptr, &GuiState::filter_mode, kFilterWidgets},
+    {"View Mode", save_mode, load_mode, nullptr, &GuiState::view_mode, kViewWidgets},
+    {"ActionLaunch", save_mode, load_mode, nullptr, &GuiState::launch_action, kLaunchWidgets},
+    {"Reverse Sort", save_reverse_sort, load_reverse_sort},
+    {"Show Systems", save_systems_showed, load_systems_showed},
+};
+
 } // namespace
 
 gchar* prefs_file_text(GuiState* gui, gsize* length) {
@@ -190,31 +321,8 @@ gchar* prefs_file_text(GuiState* gui, gsize* length) {
     KeyFilePtr file = new_prefs_key_file();
     GKeyFile* prefs = file.get();
 
-    g_key_file_set_string(prefs, kPrefsGuiGroup, "Bin",
-                          folder_to_prefs(gui->bin_path ? gui->bin_path : "").c_str());
-    save_combo(prefs, gui);
-    save_hosts(prefs, gui);
-    g_key_file_set_boolean(prefs, kPrefsGuiGroup, "Tooltips",
-                           toggle_state(settings_object(gui, "showtooltips")));
-    g_key_file_set_boolean(prefs, kPrefsGuiGroup, "Connect",
-                           toggle_state(main_object(gui, "connect")));
-    bool remember = toggle_state(settings_object(gui, "remembersize"));
-    g_key_file_set_boolean(prefs, kPrefsGuiGroup, "RememberSize", remember);
-    if (remember) {
-        gint width = 0, height = 0;
-        gtk_window_get_size(GTK_WINDOW(gui->main_window), &width, &height);
-        if (width != 0 && height != 0) {
-            g_key_file_set_integer(prefs, kPrefsGuiGroup, "Width", width);
-            g_key_file_set_integer(prefs, kPrefsGuiGroup, "Height", height);
-        }
-    }
-    g_key_file_set_integer(prefs, kPrefsGuiGroup, "Filter", gui->filter_mode);
-    g_key_file_set_integer(prefs, kPrefsGuiGroup, "View Mode", gui->view_mode);
-    g_key_file_set_integer(prefs, kPrefsGuiGroup, "ActionLaunch", gui->launch_action);
-    if (gui->game_column != nullptr &&
-        gtk_tree_view_column_get_sort_order(gui->game_column) == GTK_SORT_DESCENDING)
-        g_key_file_set_boolean(prefs, kPrefsGuiGroup, "Reverse Sort", TRUE);
-    save_systems_showed(prefs, gui);
+    for (const PrefsKey& key : kGuiKeys)
+        key.save(prefs, key, gui);
     save_emu_options(prefs, gui);
     return g_key_file_to_data(prefs, length, nullptr);
 }
@@ -241,43 +349,8 @@ GKeyFile* load_prefs(GuiState* gui) {
         return nullptr;
     GKeyFile* prefs = file.get();
 
-    std::optional<std::string> bin = read_prefs_string(prefs, "Bin");
-    replace_string(gui->bin_path, bin ? g_strdup(folder_from_prefs(*bin).c_str()) : nullptr);
-    load_combo(prefs, gui);
-    load_hosts(prefs, gui);
-    if (read_prefs_bool(prefs, "Reverse Sort").value_or(false) && gui->game_column != nullptr)
-        gtk_tree_view_column_clicked(gui->game_column);
-    set_toggle(settings_object(gui, "showtooltips"), read_prefs_bool(prefs, "Tooltips"));
-    set_toggle(main_object(gui, "connect"), read_prefs_bool(prefs, "Connect"));
-    std::optional<bool> remember = read_prefs_bool(prefs, "RememberSize");
-    set_toggle(settings_object(gui, "remembersize"), remember);
-    if (remember.value_or(false)) {
-        GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(gui->main_window));
-        int width = restorable_size(read_prefs_int(prefs, "Width"), gdk_screen_get_width(screen));
-        int height =
-            restorable_size(read_prefs_int(prefs, "Height"), gdk_screen_get_height(screen));
-        if (width != 0 && height != 0)
-            gtk_window_resize(GTK_WINDOW(gui->main_window), width, height);
-    }
-    switch (read_prefs_int(prefs, "Filter")) {
-    case 1:
-        activate_item(gui, "radiomenuzip");
-        break;
-    case 2:
-        activate_item(gui, "radiomenucue");
-        break;
-    }
-    switch (read_prefs_int(prefs, "ActionLaunch")) {
-    case 1:
-        set_toggle(settings_object(gui, "rbminimize"), true);
-        break;
-    case 2:
-        set_toggle(settings_object(gui, "rbhide"), true);
-        break;
-    }
-    if (read_prefs_int(prefs, "View Mode") == 1)
-        activate_item(gui, "recursivemenu");
-    load_systems_showed(prefs, gui);
+    for (const PrefsKey& key : kGuiKeys)
+        key.load(prefs, key, gui);
     return file.release();
 }
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "settings/option_origin.h"
+#include "settings/option_record.h"
 
 namespace {
 
@@ -223,19 +223,11 @@ void put_prefs_bool_list(GKeyFile* prefs, const char* key, const std::vector<boo
 }
 
 void put_emu_options(GKeyFile* prefs, GHashTable* changed_options, GHashTable* option_values) {
-    // Sorted, so that the same options always give the same file.
-    std::vector<const char*> names;
-    GHashTableIter iter;
-    gpointer key = nullptr;
-    g_hash_table_iter_init(&iter, changed_options);
-    while (g_hash_table_iter_next(&iter, &key, nullptr))
-        names.push_back(static_cast<const char*>(key));
-    std::sort(names.begin(), names.end(),
-              [](const char* a, const char* b) { return strcmp(a, b) < 0; });
-    for (const char* name : names) {
+    OptionRecord record{option_values, changed_options, nullptr};
+    for (const char* name : changed_option_names(record)) {
         if (*name == '\0' || !is_storable_key(name))
             continue;
-        const char* value = static_cast<const char*>(g_hash_table_lookup(option_values, name + 1));
+        const char* value = stored_value(record, name);
         if (value != nullptr)
             g_key_file_set_value(prefs, kPrefsEmulatorGroup, name,
                                  escape_prefs_value(value, strlen(value)).c_str());
@@ -244,6 +236,7 @@ void put_emu_options(GKeyFile* prefs, GHashTable* changed_options, GHashTable* o
 
 void merge_emu_options(GKeyFile* prefs, GHashTable* option_values, GHashTable* changed_options,
                        GHashTable* origins) {
+    OptionRecord record{option_values, changed_options, origins};
     gsize count = kNoLength;
     StrvPtr keys(g_key_file_get_keys(prefs, kPrefsEmulatorGroup, &count, nullptr));
     if (!keys)
@@ -254,9 +247,7 @@ void merge_emu_options(GKeyFile* prefs, GHashTable* option_values, GHashTable* c
         std::optional<std::string> value = unescape_prefs_value(raw);
         if (!value || *name == '\0')
             continue;
-        g_hash_table_replace(option_values, g_strdup(name + 1), g_strdup(value->c_str()));
-        g_hash_table_add(changed_options, g_strdup(name));
-        note_option_origin(origins, name, OptionOrigin::restored);
+        record_option_change(record, name, value->c_str(), OptionOrigin::restored);
     }
 }
 

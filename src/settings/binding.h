@@ -40,10 +40,6 @@ void set_rule_sensitive(GtkWidget* widget, bool sensitive);
 // The column-0 text of the combo's active row, or nullptr. New string.
 gchar* combo_active_text(GtkComboBox* combo);
 
-// The option_values key of a changed widget (new string, or nullptr when the widget names no
-// option now). Unless values are being loaded, the option joins changed_options.
-gchar* add_to_list(GtkWidget* widget, GuiState* gui);
-
 extern "C" {
 // Change handlers of the bound widgets: store the value text and mark the option changed.
 G_MODULE_EXPORT void toggle_changed(GtkToggleButton* toggle, GuiState* gui);

@@ -7,7 +7,7 @@
 
 #include "settings/known_options.h"
 #include "settings/option_names.h"
-#include "settings/option_origin.h"
+#include "settings/option_record.h"
 #include "settings/value_text.h"
 #include "shell/gui_state.h"
 
@@ -75,10 +75,6 @@ void judge_widget(GtkWidget* widget, GuiState* gui) {
                         gui);
 }
 
-const char* stored_value(const char* full_name, GuiState* gui) {
-    return static_cast<const char*>(g_hash_table_lookup(gui->option_values, option_key(full_name)));
-}
-
 // The objects of the front-end's own that look like option widgets, looked up once per
 // document.
 std::vector<GObject*> own_widgets(GuiState* gui) {
@@ -89,12 +85,16 @@ std::vector<GObject*> own_widgets(GuiState* gui) {
     return own;
 }
 
-void store_value(gchar* key, gchar* value, GuiState* gui) {
-    if (key == nullptr) {
-        g_free(value);
+// Stores a changed widget's value under the option it edits now; unless values are being
+// loaded into the widgets, that is a change of this session.
+void store_widget_value(GtkWidget* widget, const char* value, GuiState* gui) {
+    g_autofree gchar* name = widget_option_name(widget, gui);
+    if (name == nullptr)
         return;
-    }
-    g_hash_table_insert(gui->option_values, key, value);
+    if (gui->loading_values == 0)
+        record_option_change(option_record(gui), name, value, OptionOrigin::changed_now);
+    else
+        store_option_value(option_record(gui), name, value);
 }
 
 enum class Kind { kNone, kToggle, kCombo, kNumber, kEntry };
@@ -122,8 +122,7 @@ void fill_widget(GtkWidget* widget, GuiState* gui) {
 }
 
 void bind_entry(GtkEntry* entry, const char* id, GuiState* gui) {
-    const char* value = static_cast<const char*>(
-        g_hash_table_lookup(gui->option_values, id[0] != '\0' ? id + 1 : id));
+    const char* value = stored_value(option_record(gui), id);
     if (value != nullptr) {
         // The configuration is bytes; an entry only takes UTF-8. The stored text stays as it
         // is until the user edits the entry.
@@ -185,14 +184,14 @@ void set_toogle(GtkToggleButton* toggle, GuiState* gui) {
     g_autofree gchar* name = widget_option_name(toggle, gui);
     if (name == nullptr)
         return;
-    gtk_toggle_button_set_active(toggle, toggle_active(stored_value(name, gui)));
+    gtk_toggle_button_set_active(toggle, toggle_active(stored_value(option_record(gui), name)));
 }
 
 void set_combo(GtkComboBox* combo, GuiState* gui) {
     g_autofree gchar* name = widget_option_name(combo, gui);
     if (name == nullptr)
         return;
-    const char* value = stored_value(name, gui);
+    const char* value = stored_value(option_record(gui), name);
     GtkTreeModel* model = gtk_combo_box_get_model(combo);
     // An absent value, or one that no row shows, leaves the row as it is.
     if (value == nullptr || model == nullptr || gtk_tree_model_get_n_columns(model) < 1 ||
@@ -220,7 +219,7 @@ void set_spin(GtkWidget* spin_or_scale, GuiState* gui) {
     if (adjustment == nullptr)
         return;
     // The adjustment keeps the value within its range.
-    gtk_adjustment_set_value(adjustment, number_from_value_text(stored_value(name, gui)));
+    gtk_adjustment_set_value(adjustment, number_from_value_text(stored_value(option_record(gui), name)));
     g_object_unref(adjustment);
 }
 
@@ -282,22 +281,9 @@ void set_rule_sensitive(GtkWidget* widget, bool sensitive) {
         gtk_widget_set_sensitive(widget, sensitive ? TRUE : FALSE);
 }
 
-gchar* add_to_list(GtkWidget* widget, GuiState* gui) {
-    gchar* name = widget_option_name(widget, gui);
-    if (name == nullptr)
-        return nullptr;
-    gchar* key = g_strdup(option_key(name));
-    if (gui->loading_values == 0) {
-        note_option_origin(gui->option_origins, name, OptionOrigin::changed_now);
-        g_hash_table_add(gui->changed_options, name); // the set owns the name now
-    } else
-        g_free(name);
-    return key;
-}
-
 void toggle_changed(GtkToggleButton* toggle, GuiState* gui) {
-    gchar* key = add_to_list(GTK_WIDGET(toggle), gui);
-    store_value(key, g_strdup(toggle_value_text(gtk_toggle_button_get_active(toggle))), gui);
+    store_widget_value(GTK_WIDGET(toggle), toggle_value_text(gtk_toggle_button_get_active(toggle)),
+                       gui);
 }
 
 gchar* combo_active_text(GtkComboBox* combo) {
@@ -311,12 +297,11 @@ gchar* combo_active_text(GtkComboBox* combo) {
 }
 
 void combo_changed(GtkComboBox* combo, GuiState* gui) {
-    gchar* key = add_to_list(GTK_WIDGET(combo), gui);
-    store_value(key, combo_active_text(combo), gui);
+    g_autofree gchar* text = combo_active_text(combo);
+    store_widget_value(GTK_WIDGET(combo), text, gui);
 }
 
 void adj_changed(GtkWidget* spin_or_scale, GuiState* gui) {
-    gchar* key = add_to_list(spin_or_scale, gui);
     double value = 0;
     int digits = 0;
     if (GTK_IS_SPIN_BUTTON(spin_or_scale)) {
@@ -327,10 +312,10 @@ void adj_changed(GtkWidget* spin_or_scale, GuiState* gui) {
         if (GTK_IS_SCALE(spin_or_scale))
             digits = gtk_scale_get_digits(GTK_SCALE(spin_or_scale));
     }
-    store_value(key, number_value_text(value, digits), gui);
+    g_autofree gchar* text = number_value_text(value, digits);
+    store_widget_value(spin_or_scale, text, gui);
 }
 
 void entry_changed(GtkEntry* entry, GuiState* gui) {
-    gchar* key = add_to_list(GTK_WIDGET(entry), gui);
-    store_value(key, g_strdup(gtk_entry_get_text(entry)), gui);
+    store_widget_value(GTK_WIDGET(entry), gtk_entry_get_text(entry), gui);
 }

@@ -9,6 +9,13 @@
 
 namespace {
 
+// The rows of "-nes.ntsc.preset" that apply no preset of their own, so the values below it
+// take effect: "none" and "disabled".
+constexpr int kNtscPresetNone = 0;
+constexpr int kNtscPresetDisabled = 5;
+// Some targets follow whether a combo's first row is chosen (the document names the combo).
+constexpr int kFirstRow = 0;
+
 // A target whose own option the emulator lacks stays insensitive whatever the rule says.
 void set_sensitive_if(GtkWidget* target, bool sensitive) {
     set_rule_sensitive(target, sensitive);
@@ -35,16 +42,16 @@ void run_path_chooser(const char* title, GtkFileChooserAction action, GtkEntry* 
 extern "C" {
 
 G_MODULE_EXPORT void cbvideodrv_changed_cb(GtkComboBox* combo, GtkWidget* target) {
-    set_sensitive_if(target, gtk_combo_box_get_active(combo) == 0);
+    set_sensitive_if(target, gtk_combo_box_get_active(combo) == kFirstRow);
 }
 
 G_MODULE_EXPORT void on_vbmode2_changed(GtkComboBox* combo, GtkWidget* target) {
-    set_sensitive_if(target, gtk_combo_box_get_active(combo) != 0);
+    set_sensitive_if(target, gtk_combo_box_get_active(combo) != kFirstRow);
 }
 
 G_MODULE_EXPORT void on_ntsc_changed(GtkComboBox* combo, GtkWidget* target) {
     const int row = gtk_combo_box_get_active(combo);
-    set_sensitive_if(target, row == 0 || row == 5);
+    set_sensitive_if(target, row == kNtscPresetNone || row == kNtscPresetDisabled);
 }
 
 G_MODULE_EXPORT void on_audio_changed(GtkComboBox* combo, GtkWidget* target) {

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "launch/overrides.h"
+#include "platform/emulator_files.h"
 
 std::string firmware_lookup_path(const std::string& home, const char* firmware_folder,
                                  const char* name) {

@@ -17,3 +17,9 @@ gchar* full_option_name(const char* cname, const char* system_id);
 inline const char* option_key(const char* full_name) {
     return full_name[0] != '\0' ? full_name + 1 : full_name;
 }
+
+// A system id without its "-" ("-nes" -> "nes"), as the system's objects other than its page
+// are named in the documents.
+inline const char* system_key(const char* system_id) {
+    return option_key(system_id);
+}

@@ -129,11 +129,3 @@ void parse_cfg_text(const char* text, GHashTable* values, CfgFlags* flags) {
     if (text != nullptr)
         parse_cfg_text(text, strlen(text), values, flags);
 }
-
-GHashTable* new_option_values() {
-    return g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
-}
-
-GHashTable* new_changed_options() {
-    return g_hash_table_new_full(g_str_hash, g_str_equal, g_free, nullptr);
-}

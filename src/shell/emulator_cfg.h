@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include "settings/option_record.h"
 #include "shell/emulator_series.h"
 
 // The version text of the output file's first line ("Starting Mednafen 0.9.48" gives
@@ -19,15 +20,10 @@ struct CfgFlags {
     bool has_md_overclock = false;
 };
 
-// Adds every option line of a configuration text to `values` (name without "-" -> value, both
-// owned by the table; a line without a space gives a name with a null value). Empty lines and
+// Adds every option line of a configuration text to `values` (a table of new_option_values:
+// name without "-" -> value, both owned by the table; a line without a space gives a name with a null value). Empty lines and
 // lines starting with ";" are skipped, nothing is trimmed, and a later line of a name wins.
 // Never clears the table or the flags. A NUL byte ends the text of its own line only.
 void parse_cfg_text(const char* text, gsize length, GHashTable* values, CfgFlags* flags);
 // The same for a text that ends at its first NUL byte.
 void parse_cfg_text(const char* text, GHashTable* values, CfgFlags* flags);
-
-// The table `option_values` is: string keys and string values, both freed by the table.
-GHashTable* new_option_values();
-// The set `changed_options`: each key is its own value and is freed once.
-GHashTable* new_changed_options();

@@ -32,7 +32,7 @@ int check_version(const char* stdout_text, GuiState* gui) {
         return 0;
     print_log("Обнаружена версия: ", kFrontendLog, gui);
     print_log(version, kFrontendLog, gui);
-    print_log("-----------------------------------------\n", kFrontendLog, gui);
+    print_log("\n-----------------------------------------\n", kFrontendLog, gui);
     GtkWidget* bar = GTK_WIDGET(gtk_builder_get_object(gui->main_builder, "sbversion"));
     g_autofree gchar* shown =
         g_utf8_validate(version, -1, nullptr) ? g_strdup(version) : g_utf8_make_valid(version, -1);

@@ -5,10 +5,18 @@
 #include <gtk/gtk.h>
 
 #include "input/joystick_slot.h"
+#include "settings/option_record.h"
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
 struct PrefsAutosave;
+struct GameModel;
+
+// What the main window does while the emulator runs (GuiState::launch_action, the preferences'
+// "ActionLaunch").
+constexpr int kLaunchKeepWindow = 0;
+constexpr int kLaunchIconify = 1;
+constexpr int kLaunchHide = 2;
 
 struct GuiState {
     GtkWidget* main_window = nullptr;
@@ -31,13 +39,12 @@ struct GuiState {
     GtkBuilder* main_builder = nullptr;
     GtkBuilder* settings_builder = nullptr;
     GtkTreeViewColumn* game_column = nullptr;
-    GtkListStore* game_store = nullptr; // reference held by the record
+    GameModel* game_store = nullptr; // the game list's model; reference held by the record
     GtkCellEditable* input_editable = nullptr;
     GdkPixbuf* app_icon = nullptr; // reference held by the record
-    int view_mode = 0;             // 0 normal scan, 1 recursive
-    int filter_mode = 0;           // 0 all files, 1 ZIP only, 2 ROM and CD images
+    int view_mode = 0;             // kViewFolder or kViewRecursive (library/game_entries.h)
+    int filter_mode = 0;           // kFilterAll, kFilterZip or kFilterRom (the same)
     int system_type = -1;          // unset until a system is selected
-    GSList* game_files = nullptr;  // owned strings
     gchar* bin_path = nullptr;
     gchar* rom_path = nullptr;
     gchar* rom_dir = nullptr;
@@ -56,7 +63,7 @@ struct GuiState {
     gchar* input_row_path = nullptr;
     gchar* input_port = nullptr;
     int loading_values = 0;
-    int launch_action = 0; // 0 nothing, 1 iconify, 2 hide
+    int launch_action = 0; // kLaunchKeepWindow, kLaunchIconify or kLaunchHide (below)
     JoystickSlot joysticks[kJoystickSlots];
     JoystickSource joystick_source = nullptr; // null: the system's joydev devices
     int capture_done = 1;
@@ -76,3 +83,8 @@ struct GuiState {
     // The background saving of the preferences (prefs/autosave_gtk.cpp), owned by that module.
     PrefsAutosave* prefs_autosave = nullptr;
 };
+
+// The record's option tables, for the functions of settings/option_record.h.
+inline OptionRecord option_record(const GuiState* gui) {
+    return {gui->option_values, gui->changed_options, gui->option_origins};
+}

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "launch/override_notes.h"
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
+#include "settings/option_names.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -24,7 +26,7 @@ GtkWidget* system_page(GuiState* gui, const std::string& id) {
 }
 
 std::string input_page_id(const char* system_id) {
-    return std::string(system_id[0] != '\0' ? system_id + 1 : system_id) + "inputbox";
+    return std::string(system_key(system_id)) + "inputbox";
 }
 
 // The builder keeps its own reference on every page, so a removed page lives on to be

@@ -23,14 +23,19 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs);
 // wants less).
 void set_first_run_limit(int ms);
 
+// Lists the folder of `file` (an absolute path to a game), selects the file once the list is
+// filled and launches it as Enter on the list would.
+void open_start_file(GuiState* gui, const char* file);
+
 // Shows the main window and gives the game list the keyboard focus.
 void present_main_window(GuiState* gui);
 
 // Runs the main loop until quit or delete ends it; returns the program's exit status.
 int run_main_loop();
 
-// Modal error dialog; its text is also written to standard output once it is closed.
-void show_error(const char* text);
+// Modal error dialog; its text is also written to standard output once it is closed. A hint,
+// when given, is the dialog's secondary text (what to do) and follows the text on the output.
+void show_error(const char* text, const char* hint = nullptr);
 
 // Asks whether to pick the emulator by hand and runs the chooser; returns the chosen path
 // (UTF-8, newly allocated) or nullptr.

@@ -1,11 +1,14 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <initializer_list>
 
 #include "input/input_dialog.h"
 #include "launch/launch.h"
 #include "launch/log.h"
+#include "library/game_model.h"
 #include "library/library.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
@@ -15,7 +18,7 @@
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
-#include "settings/option_origin.h"
+#include "settings/option_record.h"
 #include "settings/value_lists.h"
 #include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
@@ -66,7 +69,7 @@ gchar* first_output_line(const char* home, EmulatorSeries* series) {
     return line;
 }
 
-// Step 20: the emulator writes its output and configuration on its first run, and again after
+// The emulator writes its output and configuration on its first run, and again after
 // an upgrade (an executable newer than its last output). Returns the output's first line.
 gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
@@ -104,12 +107,129 @@ gboolean entry_keys_first(GtkWidget* window, GdkEventKey* event, gpointer) {
     return gtk_window_propagate_key_event(GTK_WINDOW(window), event);
 }
 
+// How to get the emulator, told where it was not found.
+const char kInstallHint[] =
+    "Установите эмулятор командой: sudo apt-get install --no-install-recommends mednafen";
+
+// The executable chooser starts where the distribution installs the emulator.
+const char kSystemGames[] = "/usr/games";
+
 int fail(const char* text) {
     show_error(text);
     return 1;
 }
 
+// The game given on the command line, waiting for its folder's walk.
+struct StartFile {
+    GuiState* gui;
+    std::string folder;
+    std::string file;
+    guint source = 0;
+};
+
+const char kStartFileKey[] = "rovena-start-file";
+
+void drop_start_file(gpointer data) {
+    StartFile* start = static_cast<StartFile*>(data);
+    if (start->source != 0)
+        g_source_remove(start->source);
+    delete start;
+}
+
+// Selects the game's row and launches it as Enter would; a file the list's filter leaves out
+// is launched all the same, as "Открыть ROM..." launches any file.
+void launch_start_file(StartFile* start) {
+    GuiState* gui = start->gui;
+    GtkTreeView* view = GTK_TREE_VIEW(gui->game_view);
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    GtkTreeIter iter;
+    bool found = false;
+    for (bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &iter);
+         more && !found; more = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree gchar* path = nullptr;
+        gtk_tree_model_get(model, &iter, 1, &path, -1);
+        found = path != nullptr && start->file == path;
+        if (found)
+            break;
+    }
+    if (found) {
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &iter);
+        GtkTreePath* row = gtk_tree_model_get_path(model, &iter);
+        gtk_tree_view_scroll_to_cell(view, row, nullptr, FALSE, 0, 0);
+        gtk_tree_view_set_cursor(view, row, nullptr, FALSE);
+        gtk_tree_path_free(row);
+        row_exec(view, nullptr, nullptr, gui);
+        return;
+    }
+    gchar* selected = gui->rom_path;
+    gui->rom_path = g_strdup(start->file.c_str());
+    row_exec(view, nullptr, nullptr, gui);
+    g_free(gui->rom_path);
+    gui->rom_path = selected;
+}
+
+gboolean start_file_tick(gpointer data) {
+    StartFile* start = static_cast<StartFile*>(data);
+    GuiState* gui = start->gui;
+    if (folder_walk_running(gui))
+        return G_SOURCE_CONTINUE;
+    start->source = 0;
+    // The user may have picked another folder meanwhile: the game is launched all the same.
+    launch_start_file(start);
+    g_object_set_data(G_OBJECT(gui->main_window), kStartFileKey, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+// The game list's hint how to begin stands there while no folder is remembered.
+void show_list_hint(GuiState* gui) {
+    if (gui->main_builder == nullptr)
+        return; // released at quit
+    GObject* hint = gtk_builder_get_object(gui->main_builder, "gamelisthint");
+    if (hint == nullptr)
+        return;
+    GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo));
+    GtkTreeIter first;
+    gtk_widget_set_visible(GTK_WIDGET(hint),
+                           folders == nullptr || !gtk_tree_model_get_iter_first(folders, &first));
+}
+
+void folder_rows_changed(GtkTreeModel*, GtkTreePath*, gpointer data) {
+    show_list_hint(static_cast<GuiState*>(data));
+}
+
+void folder_row_added(GtkTreeModel* model, GtkTreePath* path, GtkTreeIter*, gpointer data) {
+    folder_rows_changed(model, path, data);
+}
+
 } // namespace
+
+void open_start_file(GuiState* gui, const char* file) {
+    g_autofree gchar* folder = g_path_get_dirname(file);
+    GtkComboBox* folders = GTK_COMBO_BOX(gui->folder_combo);
+    GtkTreeModel* rows = gtk_combo_box_get_model(folders);
+    GtkTreeIter iter;
+    bool listed = false;
+    for (bool more = gtk_tree_model_get_iter_first(rows, &iter); more && !listed;
+         more = gtk_tree_model_iter_next(rows, &iter)) {
+        g_autofree gchar* row = nullptr;
+        gtk_tree_model_get(rows, &iter, 0, &row, -1);
+        listed = row != nullptr && strcmp(row, folder) == 0;
+        if (listed)
+            break;
+    }
+    // A remembered folder is shown again; another one joins the remembered folders, as one
+    // added with "Добавить папку" would.
+    if (!listed)
+        add_combo(folders, folder);
+    else if (gui->rom_dir == nullptr || strcmp(gui->rom_dir, folder) != 0)
+        gtk_combo_box_set_active_iter(folders, &iter);
+    else if (!folder_walk_running(gui))
+        fill_list(folders, gui); // shown already: walked again, the file may be new
+
+    StartFile* start = new StartFile{gui, folder, file};
+    start->source = g_timeout_add(20, start_file_tick, start);
+    g_object_set_data_full(G_OBJECT(gui->main_window), kStartFileKey, start, drop_start_file);
+}
 
 UiDocuments embedded_documents() {
     return {resource_text("/org/rovena/ui/main.ui"), resource_text("/org/rovena/ui/system.ui"),
@@ -161,19 +281,21 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(global_selected), gui);
     g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
-    gui->game_store = new_game_store();
+    gui->game_store = game_model_new();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
 
-    gtk_widget_show(main_widget(gui, "-video.disable_composition"));
+    // The emulator's switch of the desktop composition acts on Windows only.
+    gtk_widget_hide(main_widget(gui, "-video.disable_composition"));
 
     gui->capture_done = 1;
-    gui->changed_options = new_changed_options();
-    gui->option_values = new_option_values();
-    gui->option_origins = new_option_origins();
+    OptionRecord record = new_option_record();
+    gui->option_values = record.values;
+    gui->changed_options = record.changed;
+    gui->option_origins = record.origins;
 
     gtk_notebook_set_show_tabs(GTK_NOTEBOOK(gui->global_notebook), FALSE);
     gtk_window_set_transient_for(GTK_WINDOW(gui->prefs_dialog), GTK_WINDOW(gui->main_window));
@@ -202,11 +324,13 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     else if (gui->bin_path == nullptr)
         gui->bin_path = find_emulator();
     if (gui->bin_path == nullptr) {
-        gui->bin_path = show_chooser("Предупреждение: \"mednafen.exe\" не найден в текущей "
+        gui->bin_path = show_chooser("Предупреждение: \"mednafen\" не найден в текущей "
                                      "папке.\nХотите выбрать файл вручную?\n",
                                      gui);
-        if (gui->bin_path == nullptr)
-            return fail("Ошибка: \"mednafen.exe\" не найден.\n");
+        if (gui->bin_path == nullptr) {
+            show_error("Ошибка: \"mednafen\" не найден.\n", kInstallHint);
+            return 1;
+        }
     }
 
     g_autofree gchar* folder = emulator_folder(gui->bin_path);
@@ -259,6 +383,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     add_firmware_marks(gui);
     select_rows(gui);
     set_app_icon(gui);
+    if (GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo))) {
+        g_signal_connect(folders, "row-inserted", G_CALLBACK(folder_row_added), gui);
+        g_signal_connect(folders, "row-deleted", G_CALLBACK(folder_rows_changed), gui);
+    }
+    show_list_hint(gui);
     start_prefs_autosave(gui);
     return 0;
 }
@@ -277,12 +406,18 @@ int run_main_loop() {
     return 0;
 }
 
-void show_error(const char* text) {
+void show_error(const char* text, const char* hint) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", text);
+    if (hint != nullptr)
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", hint);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     fputs(text, stdout);
+    if (hint != nullptr) {
+        fputs(hint, stdout);
+        fputc('\n', stdout);
+    }
     fflush(stdout);
 }
 
@@ -290,6 +425,7 @@ gchar* show_chooser(const char* question, GuiState* gui) {
     GtkWidget* ask =
         gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
                                GTK_BUTTONS_YES_NO, "%s", question);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask), "%s", kInstallHint);
     gint answer = gtk_dialog_run(GTK_DIALOG(ask));
     gtk_widget_destroy(ask);
     if (answer == GTK_RESPONSE_NO)
@@ -300,9 +436,15 @@ gchar* show_chooser(const char* question, GuiState* gui) {
         GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN,
         GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "Mednafen");
     gtk_file_filter_add_pattern(filter, "mednafen");
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
     gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filter);
+    // Without a folder GTK opens "Recently Used", where no executable is found.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
+                                        g_file_test(kSystemGames, G_FILE_TEST_IS_DIR)
+                                            ? kSystemGames
+                                            : g_get_home_dir());
     gchar* result = nullptr;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         // Paths stay in the file system's encoding: they are opened, not shown.
@@ -329,17 +471,12 @@ void release_state(GuiState* gui) {
     if (gui->game_store != nullptr)
         g_object_unref(gui->game_store);
     gui->game_store = nullptr;
-    if (gui->option_values != nullptr)
-        g_hash_table_destroy(gui->option_values);
-    if (gui->changed_options != nullptr)
-        g_hash_table_destroy(gui->changed_options);
-    gui->option_values = gui->changed_options = nullptr;
+    OptionRecord record = option_record(gui);
+    free_option_record(&record);
+    gui->option_values = gui->changed_options = gui->option_origins = nullptr;
     if (gui->emulator_options != nullptr)
         g_hash_table_destroy(gui->emulator_options);
     gui->emulator_options = nullptr;
-    if (gui->option_origins != nullptr)
-        g_hash_table_destroy(gui->option_origins);
-    gui->option_origins = nullptr;
     g_slist_free(gui->option_widgets);
     gui->option_widgets = nullptr;
     for (gchar** text :
@@ -347,8 +484,6 @@ void release_state(GuiState* gui) {
           &gui->system_id, &gui->cfg_path, &gui->input_port, &gui->input_row_path,
           &gui->command_line, &gui->error_text, &gui->emulator_home})
         replace_string(*text, nullptr);
-    g_slist_free_full(gui->game_files, g_free);
-    gui->game_files = nullptr;
 }
 
 namespace {

@@ -77,6 +77,7 @@ grep -qx "ok-status=0" "$work/result" || fail "normal run: $(cat "$work/result")
 grep -qx "Выходим из Rovena..." "$work/ok/out.txt" || fail "no quit line: $(cat "$work/ok/out.txt")"
 [ -f "$work/ok/emu/mednafen-09x.cfg" ] || fail "the emulator's first run left no configuration"
 grep -qx "none-status=1" "$work/result" || fail "no-emulator run: $(cat "$work/result")"
-[ "$(cat "$work/none/out.txt")" = 'Ошибка: "mednafen.exe" не найден.' ] \
+[ "$(cat "$work/none/out.txt")" = 'Ошибка: "mednafen" не найден.
+Установите эмулятор командой: sudo apt-get install --no-install-recommends mednafen' ] \
   || fail "no-emulator output: $(cat "$work/none/out.txt")"
 echo "start and quit: 2 passed, 0 failed"

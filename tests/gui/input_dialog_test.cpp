@@ -17,14 +17,13 @@ std::string header_of(App& app) {
 }
 
 TEST_F(InputDialogTest, CommandKeysShowTheStoredKeysWithTheirModifiers) {
-    // The command-key button's label begins with a Latin H, which decides the mode.
-    const char* label = gtk_button_get_label(GTK_BUTTON(app().main_widget("keyinputbutton")));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label[0], 'H');
+    // The caption is Cyrillic throughout; the button, not its caption, decides the mode.
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(app().main_widget("keyinputbutton"))),
+                 "Назначение клавиш");
     open_hotkeys();
     EXPECT_TRUE(gtk_widget_get_visible(dialog()));
-    EXPECT_EQ(title_of(dialog()), "Hазначение клавиш");
-    EXPECT_EQ(header_of(app()), "<b>Hазначение клавиш</b>");
+    EXPECT_EQ(title_of(dialog()), "Назначение клавиш");
+    EXPECT_EQ(header_of(app()), "<b>Назначение клавиш</b>");
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(ports())));
     EXPECT_EQ(gui()->hotkeys_mode, 1);
     EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(dialog())));

@@ -25,7 +25,7 @@ class EmulatorRuns : public testing::Test {
         app_ = std::make_unique<App>();
         ASSERT_EQ(app_->status(), 0);
         app_->show();
-        list_and_select_game(gui(), "Game.nes", box_.root() + "/games/Game.nes");
+        list_and_select_game(gui(), box_.root() + "/games/Game.nes");
         g_hash_table_add(gui()->changed_options, g_strdup("-video.fs"));
     }
     void TearDown() override {
@@ -93,7 +93,7 @@ TEST_F(EmulatorRuns, ACrashIsNamedByItsSignalWithTheOutputsLastErrorLine) {
         EXPECT_EQ(user.texts(), std::vector<std::string>{text});
         EXPECT_EQ(detail, c.detail);
         std::string log = app().frontend_log();
-        std::string tail = "***ОШИБКА***: " + text + " " + c.detail + kEnd;
+        std::string tail = "***ОШИБКА***: " + text + " " + c.detail + "\n" + kEnd;
         ASSERT_GE(log.size(), tail.size());
         EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
         EXPECT_TRUE(app().changed("-video.fs")); // a crashed run keeps the changes
@@ -151,7 +151,7 @@ TEST_F(EmulatorRuns, QuittingWhileItRunsAsksWhetherToStopIt) {
         if (!app_) {
             app_ = std::make_unique<App>();
             ASSERT_EQ(app_->status(), 0);
-            list_and_select_game(gui(), "Game.nes", box_.root() + "/games/Game.nes");
+            list_and_select_game(gui(), box_.root() + "/games/Game.nes");
         }
         box_.write_control("sleep_ms=60000\n");
         pid_t pid = launch();

@@ -44,7 +44,7 @@ class Launch : public testing::Test {
         ASSERT_EQ(app_->status(), 0);
         app_->show();
         // A game in the list, selected as a user would.
-        list_and_select_game(gui(), "Selected Game.nes", game("Selected Game.nes"));
+        list_and_select_game(gui(), game("Selected Game.nes"));
     }
     void TearDown() override {
         // Never leave a watch behind on a record that goes away.
@@ -189,6 +189,10 @@ TEST_F(Launch, FailedRunsShowTheLastLineAndKeepEveryChange) {
          "Ошибка Mednafen: fatal: no such file"},
         {"exit=3\nprint=one\\ntwo\\nunfinished", "Ошибка Mednafen: two"},
         // A run ended by a signal is named by it (launch_stop_test.cpp).
+        // A common error: its meaning follows the emulator's own line.
+        {"exit=255\nprint=Loading\\nUnrecognized file format.\\n",
+         "Ошибка Mednafen: Unrecognized file format.\nMednafen не узнал формат файла: это не "
+         "образ игры или игра системы, которую он не поддерживает."},
     };
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app().main_widget("-cheats")), FALSE);
     set_adjustment_value(app().main_widget("-sound.volume"), 42);
@@ -214,7 +218,7 @@ TEST_F(Launch, FailedRunsShowTheLastLineAndKeepEveryChange) {
         EXPECT_EQ(type, GTK_MESSAGE_ERROR);
         EXPECT_EQ(box_.last_arguments().size(), changed.size() * 2 + 3);
         std::string log = app().frontend_log();
-        std::string tail = std::string("***ОШИБКА***: ") + c.error + kEnd;
+        std::string tail = std::string("***ОШИБКА***: ") + c.error + "\n" + kEnd;
         ASSERT_GE(log.size(), tail.size());
         EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
         EXPECT_EQ(app().emulator_log(), box_.read_file("emu/stdout.txt"));
@@ -271,7 +275,7 @@ TEST_F(Launch, WhatTheOutputFileHoldsAfterAFailedRun) {
             EXPECT_EQ(shown.compare(4, 14, "progress line "), 0);
         }
         std::string log = app().frontend_log();
-        EXPECT_NE(log.find("***ОШИБКА***: " + c.error + kEnd), std::string::npos);
+        EXPECT_NE(log.find("***ОШИБКА***: " + c.error + "\n" + kEnd), std::string::npos);
     }
 }
 

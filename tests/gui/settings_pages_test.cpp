@@ -112,8 +112,9 @@ TEST_F(StartedMainPages, NetplaySecretsAreDrawnAsBullets) {
     EXPECT_STREQ(pango_layout_get_text(gtk_entry_get_layout(nick)), "ivan");
 }
 
-TEST_F(StartedMainPages, CompositionSwitchIsShown) {
-    EXPECT_TRUE(gtk_widget_get_visible(app_->main_widget("-video.disable_composition")));
+// The emulator's switch of the desktop composition does nothing outside Windows.
+TEST_F(StartedMainPages, CompositionSwitchIsHidden) {
+    EXPECT_FALSE(gtk_widget_get_visible(app_->main_widget("-video.disable_composition")));
 }
 
 TEST_F(StartedMainPages, RememberedHostGoesIntoTheHostOption) {

@@ -13,8 +13,10 @@
 namespace {
 
 const char kNotFoundQuestion[] =
-    "Предупреждение: \"mednafen.exe\" не найден в текущей папке.\nХотите выбрать файл вручную?\n";
-const char kNotFound[] = "Ошибка: \"mednafen.exe\" не найден.\n";
+    "Предупреждение: \"mednafen\" не найден в текущей папке.\nХотите выбрать файл вручную?\n";
+const char kNotFound[] = "Ошибка: \"mednafen\" не найден.\n";
+const char kInstallHint[] =
+    "Установите эмулятор командой: sudo apt-get install --no-install-recommends mednafen";
 const char kVersionError[] =
     "Ошибка: Версия Mednafen'а не совместима.\nВам нужна версия 0.9.39.1 или выше.\n";
 const char kNoCfg[] = "Ошибка: Файл конфигурации Mednafen'а не найден.\n";
@@ -31,7 +33,7 @@ TEST(StartUp, NormalStartLogsTheVersionAndFillsTheStatusBars) {
     ASSERT_EQ(app.status(), 0);
     EXPECT_EQ(box.emulator_runs(), 0); // both files were there
     EXPECT_EQ(app.frontend_log(), "Запускается Rovena QEL 0.9\nНайден файл конфигурации "
-                                  "Mednafen 09x.\nОбнаружена версия: Mednafen 0.9.48"
+                                  "Mednafen 09x.\nОбнаружена версия: Mednafen 0.9.48\n"
                                   "-----------------------------------------\n");
     EXPECT_EQ(app.status_text("sbversion"), "Mednafen 0.9.48");
     gchar* tip = gtk_widget_get_tooltip_text(app.main_widget("sbversion"));
@@ -41,7 +43,7 @@ TEST(StartUp, NormalStartLogsTheVersionAndFillsTheStatusBars) {
     EXPECT_EQ(app.status_text("sbnumber"), " Игр в списке: 0");
     EXPECT_STREQ(app.gui()->bin_path, box.emulator().c_str());
     EXPECT_STREQ(app.gui()->cfg_path, (box.emu_dir() + "/mednafen-09x.cfg").c_str());
-    EXPECT_TRUE(gtk_widget_get_visible(app.main_widget("-video.disable_composition")));
+    EXPECT_FALSE(gtk_widget_get_visible(app.main_widget("-video.disable_composition")));
     EXPECT_FALSE(gtk_notebook_get_show_tabs(GTK_NOTEBOOK(app.gui()->global_notebook)));
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(app.gui()->prefs_dialog)),
               GTK_WINDOW(app.gui()->main_window));
@@ -143,9 +145,45 @@ TEST(StartUp, AsksForTheEmulatorWhenNoneIsFound) {
             EXPECT_EQ(out, "");
         } else {
             EXPECT_EQ(user.texts().back(), kNotFound);
-            EXPECT_EQ(out, kNotFound);
+            EXPECT_EQ(out, std::string(kNotFound) + kInstallHint + "\n");
         }
     }
+}
+
+// The question and the error say how to install the emulator; the chooser offers the
+// executable by name, in the folder where the distribution puts it (or the home without one).
+TEST(StartUp, TheMissingEmulatorsDialogsTellHowToInstallIt) {
+    Sandbox box;
+    box.no_emulator();
+    std::vector<std::string> hints;
+    std::string filter_name, folder;
+    auto secondary = [&hints](GtkDialog* dialog) {
+        gchar* text = nullptr;
+        g_object_get(dialog, "secondary-text", &text, nullptr);
+        hints.push_back(text != nullptr ? text : "");
+        g_free(text);
+    };
+    DialogAnswerer user;
+    user.then([&](GtkDialog* d) { secondary(d); gtk_dialog_response(d, GTK_RESPONSE_YES); })
+        .then([&](GtkDialog* d) {
+            GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(d));
+            filter_name = filter != nullptr ? gtk_file_filter_get_name(filter) : "";
+            gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(d));
+            folder = current != nullptr ? current : "";
+            g_free(current);
+            gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+        })
+        .then([&](GtkDialog* d) { secondary(d); gtk_dialog_response(d, GTK_RESPONSE_CLOSE); });
+    testing::internal::CaptureStdout();
+    App app;
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(app.status(), 1);
+    EXPECT_EQ(user.texts(), (std::vector<std::string>{kNotFoundQuestion, kNotFound}));
+    EXPECT_EQ(hints, (std::vector<std::string>{kInstallHint, kInstallHint}));
+    EXPECT_EQ(filter_name, "Mednafen");
+    EXPECT_EQ(folder, g_file_test("/usr/games", G_FILE_TEST_IS_DIR) ? "/usr/games"
+                                                                      : g_get_home_dir());
+    EXPECT_EQ(out, std::string(kNotFound) + kInstallHint + "\n");
 }
 
 TEST(StartUp, AStoredEmulatorThatIsGoneLeadsToTheQuestion) {
@@ -180,7 +218,7 @@ TEST(StartUp, AStoredEmulatorThatIsGoneLeadsToTheQuestion) {
             EXPECT_STREQ(app.gui()->bin_path, box.emulator().c_str());
         } else {
             EXPECT_EQ(user.texts()[1], kNotFound);
-            EXPECT_EQ(out, kNotFound);
+            EXPECT_EQ(out, std::string(kNotFound) + kInstallHint + "\n");
         }
     }
 }

@@ -78,7 +78,11 @@ TEST(RealEmulator, AFileItCannotReadShowsItsOwnLastLine) {
     user.respond(GTK_RESPONSE_CLOSE);
     launch(app, box.root() + "/notes.txt");
     ASSERT_TRUE(run_until([&] { return app.gui()->executing == 0 && user.done(); }, 20000));
-    EXPECT_EQ(user.texts(), std::vector<std::string>{"Ошибка Mednafen: Unrecognized file format."});
+    // The emulator's own line, then what it means.
+    EXPECT_EQ(user.texts(),
+              std::vector<std::string>{"Ошибка Mednafen: Unrecognized file format.\nMednafen не "
+                                       "узнал формат файла: это не образ игры или игра системы, "
+                                       "которую он не поддерживает."});
     EXPECT_NE(app.emulator_log().find("Unrecognized file format.\n"), std::string::npos);
     EXPECT_NE(app.frontend_log().find("***ОШИБКА***: Ошибка Mednafen: Unrecognized file format."),
               std::string::npos);

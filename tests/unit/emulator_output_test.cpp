@@ -91,3 +91,54 @@ TEST_F(OutputFile, LargeFilesKeepTheirLastWholeLines) {
 }
 
 } // namespace
+
+// The lines are those Mednafen 1.29 (and 1.32, where it differs) prints as its last line.
+TEST(EmulatorOutput, CommonErrorsAreExplained) {
+    const char kGame[] = "/games/nes/Лодка \"2\".nes";
+    const char kFirmware[] = "/home/u/.mednafen/firmware";
+    const struct {
+        const char* line;
+        const char* start; // the explanation begins so; nullptr: none
+    } cases[] = {
+        {"Unrecognized file format.", "Mednafen не узнал формат файла"},
+        {"Could not find a system that supports this CD.", "Mednafen не узнал формат файла"},
+        {"Error opening file \"/games/nes/Лодка \"2\".nes\": No such file or directory",
+         "Не удаётся открыть файл игры"},
+        {"Error opening file \"/games/nes/Лодка \"2\".nes\" for reading: Permission denied",
+         "Не удаётся открыть файл игры"},
+        {"Error reading from opened file \"/games/nes/Лодка \"2\".nes\": Is a directory",
+         "Не удаётся открыть файл игры"},
+        {"Error opening file \"/home/u/.mednafen/firmware/scph5500.bin\": No such file or "
+         "directory",
+         "Не найден файл BIOS (прошивки) «scph5500.bin»: положите его в папку "
+         "«/home/u/.mednafen/firmware»"},
+        {"Error opening file \"/home/u/.mednafen/firmware/./sega_101.bin\" for reading: No such "
+         "file or directory",
+         "Не найден файл BIOS (прошивки) «sega_101.bin»"},
+        {"Error opening a sound device.", "Не удаётся открыть звуковое устройство"},
+        {"Could not initialize SDL: x11 not available", "Не удаётся открыть окно"},
+        {"SDL_CreateWindow() failed: Could not create GL context", "Не удаётся открыть окно"},
+        // Not these: another file, a firmware folder's neighbour, other errors, no line.
+        {"Error opening file \"/games/nes/other.nes\": No such file or directory", nullptr},
+        {"Error opening file \"/home/u/.mednafen/firmware2/a.bin\": No such file", nullptr},
+        {"Error reading from opened file \"/home/u/.mednafen/firmware/a.bin\": I/O error",
+         nullptr},
+        {"Error opening file \"unterminated", nullptr},
+        {"Unrecognized argument: -bogus.opt", nullptr},
+        {"unrecognized file format.", nullptr},
+        {"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "(none)");
+        const std::string meaning = explain_emulator_error(c.line, kGame, kFirmware);
+        if (c.start == nullptr)
+            EXPECT_EQ(meaning, "");
+        else
+            EXPECT_EQ(meaning.rfind(c.start, 0), 0u) << meaning;
+    }
+    // Without a game or a firmware folder nothing is taken for either.
+    EXPECT_EQ(explain_emulator_error("Error opening file \"/x/firmware/a.bin\": No such file",
+                                     nullptr, nullptr),
+              "");
+}

@@ -40,7 +40,7 @@ class Home : public testing::Test {
     std::string root_;
 };
 
-TEST(OverrideNames, ModulesBasesAndFolders) {
+TEST(OverrideNames, ModulesAndBases) {
     EXPECT_EQ(option_module("-nes.special"), "nes");
     EXPECT_EQ(option_module("-pce_fast.cdbios"), "pce_fast");
     EXPECT_EQ(option_module("-video.fs"), "");
@@ -49,10 +49,6 @@ TEST(OverrideNames, ModulesBasesAndFolders) {
     EXPECT_EQ(game_file_base("/g/archive.v2.zip"), "archive.v2");
     EXPECT_EQ(game_file_base("/g/noextension"), "noextension");
     EXPECT_EQ(game_file_base("/g/.nes"), ".nes");
-    EXPECT_EQ(emulator_folder_setting("/h", "pgconfig", "x"), "/h/pgconfig");
-    EXPECT_EQ(emulator_folder_setting("/h", "/elsewhere", "x"), "/elsewhere");
-    EXPECT_EQ(emulator_folder_setting("/h", "", "firmware"), "/h/firmware");
-    EXPECT_EQ(emulator_folder_setting("/h", nullptr, "firmware"), "/h/firmware");
 }
 
 TEST(OverrideNames, TheGamesModuleOnlyWhereItsExtensionTellsIt) {

@@ -25,6 +25,13 @@ struct HomeCase {
     const char* home;
 };
 
+TEST(EmulatorFolders, AFolderSettingIsAbsoluteOrBelowTheHome) {
+    EXPECT_EQ(emulator_folder_setting("/h", "pgconfig", "x"), "/h/pgconfig");
+    EXPECT_EQ(emulator_folder_setting("/h", "/elsewhere", "x"), "/elsewhere");
+    EXPECT_EQ(emulator_folder_setting("/h", "", "firmware"), "/h/firmware");
+    EXPECT_EQ(emulator_folder_setting("/h", nullptr, "firmware"), "/h/firmware");
+}
+
 TEST(EmulatorHome, IsTheEmulatorsFolderOnlyWhenItIsTheUsersOwn) {
     const HomeCase cases[] = {
         {"/home/ann/emu", true, nullptr, "/home/ann/emu"},
