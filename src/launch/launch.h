@@ -30,6 +30,9 @@ bool stop_emulator(GuiState* gui);
 // Turns the main loop until the running emulator's end has been handled.
 void wait_for_emulator_end(GuiState* gui);
 
+// Launches a file that is not the selected game; the selection stays.
+void launch_other_file(GuiState* gui, const char* path);
+
 extern "C" {
 // Launches rom_path unless the emulator runs already or no game is selected.
 G_MODULE_EXPORT void row_exec(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column,

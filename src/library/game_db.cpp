@@ -211,10 +211,9 @@ struct DatReader::Impl {
             static const GMarkupParser parser = {xml_start, xml_end, xml_text, nullptr, nullptr};
             markup = g_markup_parse_context_new(&parser, GMarkupParseFlags(0), this, nullptr);
         }
-        GError* e = nullptr;
+        g_autoptr(GError) e = nullptr;
         if (!g_markup_parse_context_parse(markup, data, gssize(length), &e)) {
             fail(e->message);
-            g_error_free(e);
             return false;
         }
         return true;
@@ -363,11 +362,9 @@ struct DatReader::Impl {
         if (failed)
             return false;
         if (form == Form::xml) {
-            GError* e = nullptr;
-            if (!g_markup_parse_context_end_parse(markup, &e)) {
+            g_autoptr(GError) e = nullptr;
+            if (!g_markup_parse_context_end_parse(markup, &e))
                 fail(e->message);
-                g_error_free(e);
-            }
         } else if (form == Form::text) {
             if (lex == Lex::word)
                 end_token();
@@ -381,11 +378,9 @@ struct DatReader::Impl {
 };
 
 DatReader::DatReader(GameDatabase& db, std::string fallback_system)
-    : impl_(new Impl(db, std::move(fallback_system), &games_added_, &error_)) {}
+    : impl_(std::make_unique<Impl>(db, std::move(fallback_system), &games_added_, &error_)) {}
 
-DatReader::~DatReader() {
-    delete impl_;
-}
+DatReader::~DatReader() = default;
 
 bool DatReader::feed(const char* data, size_t length) {
     return impl_->feed(data, length);

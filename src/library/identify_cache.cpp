@@ -207,7 +207,7 @@ gchar* read_cache_file(const char* path, gsize* length) {
         return nullptr;
     }
     gsize want = gsize(st.st_size);
-    gchar* text = static_cast<gchar*>(g_try_malloc(want + 1));
+    g_autofree gchar* text = static_cast<gchar*>(g_try_malloc(want + 1));
     gsize got = 0;
     while (text != nullptr && got < want) {
         ssize_t n = read(fd, text + got, want - got);
@@ -218,13 +218,11 @@ gchar* read_cache_file(const char* path, gsize* length) {
         got += gsize(n);
     }
     close(fd);
-    if (text == nullptr || got != want) {
-        g_free(text);
+    if (text == nullptr || got != want)
         return nullptr;
-    }
     text[got] = '\0';
     *length = got;
-    return text;
+    return static_cast<gchar*>(g_steal_pointer(&text));
 }
 
 } // namespace

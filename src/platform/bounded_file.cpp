@@ -78,12 +78,10 @@ gchar* read_first_line(const char* path, gsize limit) {
 gchar* read_regular_file(const char* path, gsize limit, gsize* length) {
     gsize got = 0;
     bool truncated = false;
-    gchar* text = read_head(path, true, limit, &got, &truncated);
-    if (truncated) {
-        g_free(text);
+    g_autofree gchar* text = read_head(path, true, limit, &got, &truncated);
+    if (truncated)
         return nullptr;
-    }
     if (text != nullptr && length != nullptr)
         *length = got;
-    return text;
+    return static_cast<gchar*>(g_steal_pointer(&text));
 }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "input/input_dialog.h"
@@ -85,10 +86,9 @@ void join_write(PrefsAutosave* save) {
 
 gpointer write_in_background(gpointer data) {
     PrefsAutosave* save = static_cast<PrefsAutosave*>(data);
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     save->write_ok = write_prefs_text(save->writing.data(), save->writing.size(), &error);
     save->write_error = error != nullptr ? error->message : "";
-    g_clear_error(&error);
     // The result is taken on the main thread; the record outlives the thread (it is joined
     // before the record goes).
     g_idle_add(
@@ -122,12 +122,11 @@ gboolean end_on_signal(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     release_input(gui);
     if (gui->prefs_autosave != nullptr)
-        join_write(gui->prefs_autosave);
-    GError* error = nullptr;
+        join_write(gui->prefs_autosave.get());
+    g_autoptr(GError) error = nullptr;
     if (!save_prefs(gui, &error)) {
         fprintf(stderr, "Параметры не сохранены: %s\n", error->message);
         fflush(stderr);
-        g_error_free(error);
     }
     fputs("Выходим из Rovena...\n", stdout);
     fflush(stdout);
@@ -155,23 +154,22 @@ int ask_after_failed_save(GuiState* gui, const char* reason) {
 void start_prefs_autosave(GuiState* gui) {
     if (gui->prefs_autosave != nullptr)
         return;
-    PrefsAutosave* save = new PrefsAutosave;
+    std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> save(new PrefsAutosave);
     save->gui = gui;
     save->saved = current_text(gui);
-    save->timer = g_timeout_add(kAutosaveIntervalMs, compare_with_saved, save);
+    save->timer = g_timeout_add(kAutosaveIntervalMs, compare_with_saved, save.get());
     for (size_t i = 0; i < G_N_ELEMENTS(kEndSignals); ++i)
         save->signal_sources[i] = g_unix_signal_add(kEndSignals[i], end_on_signal, gui);
-    gui->prefs_autosave = save;
+    gui->prefs_autosave = std::move(save);
 }
 
 bool save_prefs_at_quit(GuiState* gui) {
     if (gui->prefs_autosave != nullptr)
-        join_write(gui->prefs_autosave);
+        join_write(gui->prefs_autosave.get());
     for (;;) {
-        GError* raw = nullptr;
-        if (save_prefs(gui, &raw))
+        g_autoptr(GError) error = nullptr;
+        if (save_prefs(gui, &error))
             return true;
-        ErrorPtr error(raw);
         fprintf(stderr, "Параметры не сохранены: %s\n", error->message);
         fflush(stderr);
         int answer = ask_after_failed_save(gui, error->message);
@@ -182,10 +180,7 @@ bool save_prefs_at_quit(GuiState* gui) {
     }
 }
 
-void stop_prefs_autosave(GuiState* gui) {
-    PrefsAutosave* save = gui->prefs_autosave;
-    if (save == nullptr)
-        return;
+void PrefsAutosaveDeleter::operator()(PrefsAutosave* save) const {
     if (save->timer != 0)
         g_source_remove(save->timer);
     for (guint source : save->signal_sources)
@@ -196,7 +191,10 @@ void stop_prefs_autosave(GuiState* gui) {
     while (g_idle_remove_by_data(save)) {
     }
     delete save;
-    gui->prefs_autosave = nullptr;
+}
+
+void stop_prefs_autosave(GuiState* gui) {
+    gui->prefs_autosave.reset();
 }
 
 bool prefs_autosave_writing(GuiState* gui) {
