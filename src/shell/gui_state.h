@@ -11,6 +11,11 @@
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
+struct PrefsAutosave;
+// Defined where PrefsAutosave is: its write under way is joined and its sources removed first.
+struct PrefsAutosaveDeleter {
+    void operator()(PrefsAutosave* save) const;
+};
 struct GameModel;
 struct SettingLevels;
 // Defined where FolderWalks is: the walks' threads are joined before it goes.
@@ -90,6 +95,8 @@ struct GuiState {
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     std::unique_ptr<FolderWalks, FolderWalksDeleter> folder_walks;
+    // The background saving of the preferences (prefs/autosave_gtk.cpp).
+    std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> prefs_autosave;
     // Where the system pages edit and the override files read for it (settings/levels_gtk.cpp).
     std::unique_ptr<SettingLevels, SettingLevelsDeleter> setting_levels;
 };
