@@ -22,6 +22,10 @@ G_MODULE_EXPORT void remove_host(GtkWidget* widget, GuiState* gui);
 
 struct GameRows;
 
+// Puts the mark of a game with its own override file (an icon, a tooltip naming the file) into
+// the game list; start-up calls it once.
+void show_own_settings_marks(GuiState* gui);
+
 // Shows `rows` as the game list instead of the folder's, in their order read in the header's
 // direction, and selects the first, as a refill does.
 void show_game_rows(GuiState* gui, GameRows&& rows);

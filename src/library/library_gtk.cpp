@@ -7,6 +7,7 @@
 
 #include "library/game_entries.h"
 #include "library/game_model.h"
+#include "settings/levels.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -334,6 +335,8 @@ void add_combo(GtkComboBox* combo, const char* text) {
 void fill_list(GtkComboBox*, GuiState* gui) {
     // Whatever the walk in progress finds is no longer wanted.
     cancel_walk(gui);
+    // Games' own files may have come or gone meanwhile.
+    forget_own_files(gui);
     GtkTreeIter active;
     GtkComboBox* folders = GTK_COMBO_BOX(gui->folder_combo);
     if (gtk_combo_box_get_active_iter(folders, &active)) {
