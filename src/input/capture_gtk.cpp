@@ -222,12 +222,9 @@ gpointer joy_thread(gpointer data) {
         break;
     }
 
-    ThreadData* done = g_new(ThreadData, 1);
-    *done = *td;
-    g_free(td);
     // An idle source, not g_main_context_invoke: that would run the hand-over on this thread
-    // whenever the GUI thread is between two iterations of its loop.
-    g_idle_add_full(G_PRIORITY_DEFAULT, thread_ended, done, g_free);
+    // whenever the GUI thread is between two iterations of its loop. It frees the data.
+    g_idle_add_full(G_PRIORITY_DEFAULT, thread_ended, td, g_free);
     return nullptr;
 }
 
@@ -291,8 +288,7 @@ void key_setting(GtkCellRenderer*, GtkCellEditable* editable, gchar* path, GuiSt
     // redirect a joystick input that is handed over after the editing ended.
     g_clear_object(&cs.model);
     GtkTreeModel* model = gtk_tree_view_get_model(input_view(gui));
-    g_free(cs.option_name);
-    cs.option_name = nullptr;
+    g_clear_pointer(&cs.option_name, g_free);
     GtkTreeIter iter;
     if (model && gtk_tree_model_get_iter_from_string(model, &iter, path)) {
         cs.model = GTK_TREE_MODEL(g_object_ref(model));
@@ -315,15 +311,14 @@ void key_setting(GtkCellRenderer*, GtkCellEditable* editable, gchar* path, GuiSt
     if (!cs.wake_open)
         cs.wake_open = open_wake_pipe(cs.wake);
     drain_wake(cs.wake[0]);
-    ThreadData* td = g_new(ThreadData, 1);
+    g_autofree ThreadData* td = g_new(ThreadData, 1);
     td->gui = gui;
     td->generation = cs.generation;
-    // Without the wake-up pipe nothing could end a waiting thread: keys only, then.
+    // Without the wake-up pipe nothing could end a waiting thread: keys only, then. Keys can
+    // still be captured; without the thread nothing else will end the capture.
     cs.thread = cs.wake_open ? g_thread_try_new("joy_thread", joy_thread, td, nullptr) : nullptr;
-    if (!cs.thread) {
-        g_free(td);
-        // Keys can still be captured; without the thread nothing else will end the capture.
-    }
+    if (cs.thread != nullptr)
+        td = nullptr; // the thread frees it
 }
 
 gboolean editable_key_cb(GtkWidget*, GdkEventKey* event, GuiState* gui) {

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "input/bindings.h"
@@ -105,7 +106,7 @@ gboolean row_offered(GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
 }
 
 void free_offered(gpointer data) {
-    delete static_cast<std::vector<bool>*>(data);
+    std::unique_ptr<std::vector<bool>> offered(static_cast<std::vector<bool>*>(data));
 }
 
 const char kDuplicatesKey[] = "rovena-duplicate-bindings";
@@ -250,7 +251,7 @@ void read_input(GuiState* gui) {
     if (!GTK_IS_LIST_STORE(store))
         return;
     GtkTreeModel* model = GTK_TREE_MODEL(store);
-    std::vector<bool>* offered = new std::vector<bool>;
+    auto offered = std::make_unique<std::vector<bool>>();
 
     GtkTreeIter iter;
     for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
@@ -281,8 +282,9 @@ void read_input(GuiState* gui) {
     }
 
     GtkTreeModel* filter = gtk_tree_model_filter_new(model, nullptr);
-    gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(filter), row_offered, offered,
-                                           free_offered);
+    // The filter owns the rows' marks from here on, and frees them with free_offered.
+    gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(filter), row_offered,
+                                           offered.release(), free_offered);
     gtk_tree_view_set_model(GTK_TREE_VIEW(system_object(gui, "treeview_input")), filter);
     g_object_unref(filter);
     mark_duplicate_bindings(gui);

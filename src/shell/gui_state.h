@@ -4,12 +4,18 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "input/joystick_slot.h"
 #include "settings/option_record.h"
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
 struct GameModel;
+// Defined where FolderWalks is: the walks' threads are joined before it goes.
+struct FolderWalksDeleter {
+    void operator()(FolderWalks* walks) const;
+};
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
 // "ActionLaunch").
@@ -78,7 +84,7 @@ struct GuiState {
     // Where each changed option's value came from (settings/option_origin.h).
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
-    FolderWalks* folder_walks = nullptr;
+    std::unique_ptr<FolderWalks, FolderWalksDeleter> folder_walks;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

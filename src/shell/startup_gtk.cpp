@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <initializer_list>
+#include <memory>
+#include <string>
 
 #include "input/capture.h"
 #include "input/input_dialog.h"
@@ -66,7 +67,7 @@ int first_run_limit_ms = 10000;
 gchar* first_output_line(const char* home, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
     gchar* line = read_first_line(out_path, kFirstLineLimit);
-    g_free(accepted_version(line, series));
+    g_autofree gchar* version = accepted_version(line, series); // only the family is wanted
     return line;
 }
 
@@ -74,12 +75,11 @@ gchar* first_output_line(const char* home, EmulatorSeries* series) {
 // an upgrade (an executable newer than its last output). Returns the output's first line.
 gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
-    gchar* line = first_output_line(home, series);
+    g_autofree gchar* line = first_output_line(home, series);
     g_autofree gchar* cfg_path = emulator_folder_file(home, emulator_cfg_name(*series));
     if (line != nullptr && g_file_test(cfg_path, G_FILE_TEST_IS_REGULAR) &&
         !modified_after(gui->bin_path, out_path))
-        return line;
-    g_free(line);
+        return static_cast<gchar*>(g_steal_pointer(&line));
     bool replaced = false;
     FirstRun run = run_emulator_once(gui->bin_path, home, first_run_limit_ms, &replaced);
     if (replaced)
@@ -131,10 +131,9 @@ struct StartFile {
 const char kStartFileKey[] = "rovena-start-file";
 
 void drop_start_file(gpointer data) {
-    StartFile* start = static_cast<StartFile*>(data);
+    std::unique_ptr<StartFile> start(static_cast<StartFile*>(data));
     if (start->source != 0)
         g_source_remove(start->source);
-    delete start;
 }
 
 // Selects the game's row and launches it as Enter would; a file the list's filter leaves out
@@ -162,11 +161,7 @@ void launch_start_file(StartFile* start) {
         row_exec(view, nullptr, nullptr, gui);
         return;
     }
-    gchar* selected = gui->rom_path;
-    gui->rom_path = g_strdup(start->file.c_str());
-    row_exec(view, nullptr, nullptr, gui);
-    g_free(gui->rom_path);
-    gui->rom_path = selected;
+    launch_other_file(gui, start->file.c_str());
 }
 
 gboolean start_file_tick(gpointer data) {
@@ -227,9 +222,11 @@ void open_start_file(GuiState* gui, const char* file) {
     else if (!folder_walk_running(gui))
         fill_list(folders, gui); // shown already: walked again, the file may be new
 
-    StartFile* start = new StartFile{gui, folder, file};
-    start->source = g_timeout_add(20, start_file_tick, start);
-    g_object_set_data_full(G_OBJECT(gui->main_window), kStartFileKey, start, drop_start_file);
+    auto start = std::make_unique<StartFile>(StartFile{gui, folder, file});
+    start->source = g_timeout_add(20, start_file_tick, start.get());
+    // The window owns it from here on, and frees it with drop_start_file.
+    g_object_set_data_full(G_OBJECT(gui->main_window), kStartFileKey, start.release(),
+                           drop_start_file);
 }
 
 UiDocuments embedded_documents() {
@@ -322,8 +319,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_view_column_add_attribute(visible_column, visible, "active", 1);
     g_signal_connect(visible, "toggled", G_CALLBACK(on_cell_toggled), gui);
 
-    // Released by every failure below; handed to load_emu_options when start-up gets there.
-    KeyFilePtr prefs(load_prefs(gui));
+    // Read now, merged once the emulator's configuration is known.
+    KeyFilePtr prefs = load_prefs(gui);
 
     // A remembered emulator that is gone is not silently swapped for another one found on the
     // way: the user is asked.
@@ -347,12 +344,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     // A system-wide emulator keeps its files in a folder of the user's own.
     replace_string(gui->emulator_home, emulator_home_of(folder));
-    GError* home_error = nullptr;
+    g_autoptr(GError) home_error = nullptr;
     if (!ensure_emulator_home(gui->emulator_home, &home_error)) {
         g_autofree gchar* shown = g_filename_display_name(gui->emulator_home);
         g_autofree gchar* text = g_strdup_printf(
             "Ошибка: Не удалось создать папку Mednafen: %s: %s\n", shown, home_error->message);
-        g_error_free(home_error);
         return fail(text);
     }
 
@@ -382,8 +378,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame500"))
             gtk_widget_hide(GTK_WIDGET(frame));
 
-    if (prefs)
-        load_emu_options(prefs.release(), gui);
+    load_emu_options(prefs.get(), gui);
+    prefs.reset();
 
     set_values(gui->main_builder, gui);
     set_values(gui->system_builder, gui);
