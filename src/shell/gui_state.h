@@ -11,6 +11,11 @@
 #include "platform/emulator_series.h"
 
 struct FolderWalks;
+struct PrefsAutosave;
+// Defined where PrefsAutosave is: its write under way is joined and its sources removed first.
+struct PrefsAutosaveDeleter {
+    void operator()(PrefsAutosave* save) const;
+};
 struct GameModel;
 // Defined where FolderWalks is: the walks' threads are joined before it goes.
 struct FolderWalksDeleter {
@@ -85,6 +90,8 @@ struct GuiState {
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     std::unique_ptr<FolderWalks, FolderWalksDeleter> folder_walks;
+    // The background saving of the preferences (prefs/autosave_gtk.cpp).
+    std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> prefs_autosave;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.
