@@ -8,7 +8,7 @@
 
 #include "input/joystick_slot.h"
 #include "settings/option_record.h"
-#include "shell/emulator_series.h"
+#include "platform/emulator_series.h"
 
 struct FolderWalks;
 struct PrefsAutosave;
