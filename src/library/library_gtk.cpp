@@ -1,10 +1,12 @@
 #include "library/library.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "library/game_entries.h"
+#include "library/played.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -306,9 +308,40 @@ void add_combo(GtkComboBox* combo, const char* text) {
     gtk_combo_box_set_active(combo, 0);
 }
 
+namespace {
+
+// The recent or favourite games instead of a folder: their order is the history's, newest
+// first, whatever folder each is in.
+void fill_played_list(GuiState* gui) {
+    free_game_files(gui);
+    GSList* entries = nullptr;
+    for (const std::string& path : played_list_paths(gui)) {
+        g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+        g_autofree gchar* name = g_path_get_basename(path.c_str());
+        entries = g_slist_prepend(entries, game_entry_new(folder, name, strlen(name)));
+    }
+    gui->game_files = g_slist_reverse(entries);
+    replace_game_store(gui);
+    detach_game_store(gui);
+    populate_list(gui);
+    attach_game_store(gui);
+    change_list(gui);
+    GtkTreeIter first;
+    if (gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui->game_store), &first))
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                                       &first);
+    gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+}
+
+} // namespace
+
 void fill_list(GtkComboBox*, GuiState* gui) {
     // Whatever the walk in progress finds is no longer wanted.
     cancel_walk(gui);
+    if (gui->list_shows != kShowFolder) {
+        fill_played_list(gui);
+        return;
+    }
     GtkTreeIter active;
     GtkComboBox* folders = GTK_COMBO_BOX(gui->folder_combo);
     if (gtk_combo_box_get_active_iter(folders, &active)) {

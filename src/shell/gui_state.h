@@ -9,6 +9,8 @@
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
+struct PlayedState;
+struct GamepadState;
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
 // "ActionLaunch").
@@ -79,6 +81,12 @@ struct GuiState {
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     FolderWalks* folder_walks = nullptr;
+    // What the list shows: the folder, the recent games or the favourites (library/played.h).
+    int list_shows = 0;
+    // The history, the views over it and the details pane (library/played_gtk.cpp), owned by
+    // that module; the joystick on the list (input/gamepad_gtk.cpp), owned by that one.
+    PlayedState* played = nullptr;
+    GamepadState* gamepad = nullptr;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

@@ -5,7 +5,9 @@
 
 #include "input/input_dialog.h"
 #include "launch/log.h"
+#include "input/gamepad.h"
 #include "library/library.h"
+#include "library/played.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "prefs/prefs.h"
@@ -169,6 +171,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gui->game_store = new_game_store();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
+    // Before the preferences, which restore the pane, the covers' folder and the view.
+    start_played(gui);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
@@ -267,6 +271,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     apply_value_rules(gui);
     add_firmware_marks(gui);
     select_rows(gui);
+    start_gamepad(gui);
     set_app_icon(gui);
     return 0;
 }
@@ -336,6 +341,8 @@ gchar* show_chooser(const char* question, GuiState* gui) {
 void release_state(GuiState* gui) {
     // A walk still running must end before anything it reports to is released.
     release_folder_walks(gui);
+    release_gamepad(gui);
+    release_played(gui);
     release_input(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
