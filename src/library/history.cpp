@@ -16,17 +16,27 @@ constexpr char kSha1Prefix[] = "sha1:";
 constexpr char kPathPrefix[] = "path:";
 // Far beyond any real count or time, small enough that sums never overflow.
 constexpr gint64 kMaxCount = gint64(1) << 48;
+constexpr gint64 kMaxTime = gint64(1) << 62;
 
 gint64 bounded(gint64 value) { return std::clamp<gint64>(value, 0, kMaxCount); }
+gint64 bounded_time(gint64 value) { return std::clamp<gint64>(value, 0, kMaxTime); }
 
-gint64 read_count(GKeyFile* file, const char* group, const char* key) {
+gint64 read_int(GKeyFile* file, const char* group, const char* key) {
     GError* error = nullptr;
     gint64 value = g_key_file_get_int64(file, group, key, &error);
     if (error != nullptr) {
         g_error_free(error);
         return 0;
     }
-    return bounded(value);
+    return value;
+}
+
+gint64 read_count(GKeyFile* file, const char* group, const char* key) {
+    return bounded(read_int(file, group, key));
+}
+
+gint64 read_time(GKeyFile* file, const char* group, const char* key) {
+    return bounded_time(read_int(file, group, key));
 }
 
 // Paths are kept as file URIs: the key file must be UTF-8, a path need not be.
@@ -76,7 +86,7 @@ void apply_change(std::vector<GameHistory>* games, const HistoryChange& change) 
     switch (change.kind) {
     case HistoryChange::Kind::start:
         game->plays = bounded(game->plays + 1);
-        game->last_start = std::max(game->last_start, change.time);
+        game->last_start = std::max(game->last_start, bounded_time(change.time));
         if (!change.path.empty())
             game->path = change.path;
         fold_path_history(games, game);
@@ -86,7 +96,7 @@ void apply_change(std::vector<GameHistory>* games, const HistoryChange& change) 
         break;
     case HistoryChange::Kind::favourite:
         game->favourite = change.favourite;
-        game->favourite_since = change.favourite ? change.time : 0;
+        game->favourite_since = change.favourite ? bounded_time(change.time) : 0;
         if (!change.path.empty() && game->path.empty())
             game->path = change.path;
         break;
@@ -159,11 +169,11 @@ std::vector<GameHistory> parse_history(const char* text, gsize length, std::stri
         game.key = key;
         g_autofree gchar* uri = g_key_file_get_string(file.get(), group, "Path", nullptr);
         game.path = path_from_uri(uri);
-        game.last_start = read_count(file.get(), group, "LastStart");
+        game.last_start = read_time(file.get(), group, "LastStart");
         game.plays = read_count(file.get(), group, "Plays");
         game.play_seconds = read_count(file.get(), group, "PlayTime");
         game.favourite = g_key_file_get_boolean(file.get(), group, "Favourite", nullptr);
-        game.favourite_since = game.favourite ? read_count(file.get(), group, "FavouriteSince") : 0;
+        game.favourite_since = game.favourite ? read_time(file.get(), group, "FavouriteSince") : 0;
         games.push_back(std::move(game));
     }
     bound_games(&games);

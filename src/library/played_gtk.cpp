@@ -108,7 +108,7 @@ GtkWidget* main_widget(GuiState* gui, const char* id) {
     return object != nullptr && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
 }
 
-gint64 now_seconds() { return g_get_real_time() / G_USEC_PER_SEC; }
+gint64 now_us() { return g_get_real_time(); }
 
 std::string absolute_path(const char* path) {
     g_autofree gchar* absolute = g_canonicalize_filename(path, nullptr);
@@ -351,7 +351,7 @@ void show_details(GuiState* gui) {
     const GameHistory* history = played_history_of(gui, game);
     set_label(gui, "detaillast",
               "Последний запуск: " + (history != nullptr && history->last_start > 0
-                                          ? time_text(history->last_start)
+                                          ? time_text(history->last_start / G_USEC_PER_SEC)
                                           : std::string("никогда")));
     set_label(gui, "detailplays",
               "Запусков: " + std::to_string(history != nullptr ? history->plays : 0));
@@ -643,7 +643,7 @@ void played_launch_started(GuiState* gui, const char* game) {
     played->running = true;
     played->run_key = game_key(gui, game);
     played->run_started = g_get_monotonic_time();
-    history_record_start(&played->store, played->run_key, absolute_path(game), now_seconds());
+    history_record_start(&played->store, played->run_key, absolute_path(game), now_us());
     save_now(gui);
 }
 
@@ -676,7 +676,7 @@ void played_set_favourite(GuiState* gui, const char* game, bool favourite) {
     if (played == nullptr || game == nullptr)
         return;
     history_set_favourite(&played->store, game_key(gui, game), absolute_path(game), favourite,
-                          now_seconds());
+                          now_us());
     save_now(gui);
     // The favourites view loses the row taken out of it.
     if (gui->list_shows == kShowFavourites)
