@@ -22,6 +22,9 @@ OverrideContext override_context(GuiState* gui, const char* game);
 std::vector<std::pair<std::string, std::string>> command_overrides(GuiState* gui,
                                                                    const LaunchCommand& command);
 
+// Launches a file that is not the selected game; the selection stays.
+void launch_other_file(GuiState* gui, const char* path);
+
 extern "C" {
 // Launches rom_path unless the emulator runs already or no game is selected.
 G_MODULE_EXPORT void row_exec(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column,

@@ -187,12 +187,10 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     GPid pid = 0;
-    ErrorPtr error;
-    GError* raw_error = nullptr;
+    g_autoptr(GError) error = nullptr;
     bool replaced = false;
     bool started = !command.program.empty() && gui->emulator_home != nullptr &&
-                   spawn_emulator(argv.data(), gui->emulator_home, &pid, &replaced, &raw_error);
-    error.reset(raw_error);
+                   spawn_emulator(argv.data(), gui->emulator_home, &pid, &replaced, &error);
     if (replaced)
         log_replaced_output(gui->emulator_home, gui);
     if (!started) {
@@ -219,20 +217,22 @@ void play_exec(GtkButton*, GuiState* gui) {
     row_exec(nullptr, nullptr, nullptr, gui);
 }
 
+void launch_other_file(GuiState* gui, const char* path) {
+    gchar* selected = gui->rom_path;
+    gui->rom_path = g_strdup(path);
+    row_exec(nullptr, nullptr, nullptr, gui);
+    replace_string(gui->rom_path, selected);
+}
+
 void open_rom(GtkMenuItem*, GuiState* gui) {
     GtkWidget* chooser = gtk_file_chooser_dialog_new(
         "Выберите ROM...", GTK_WINDOW(gui->main_window), GTK_FILE_CHOOSER_ACTION_OPEN,
         GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         // The emulator opens the file: keep the name in the file system's encoding.
-        gchar* picked = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
-        if (picked != nullptr) {
-            gchar* selected = gui->rom_path;
-            gui->rom_path = picked;
-            row_exec(nullptr, nullptr, nullptr, gui);
-            g_free(gui->rom_path);
-            gui->rom_path = selected;
-        }
+        g_autofree gchar* picked = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        if (picked != nullptr)
+            launch_other_file(gui, picked);
     }
     gtk_widget_destroy(chooser);
 }

@@ -360,16 +360,15 @@ void save_prefs(GuiState* gui) {
     gsize length = 0;
     g_autofree gchar* text = g_key_file_to_data(prefs, &length, nullptr);
     g_autofree gchar* path = prefs_file_path();
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     // The previous file survives a failed write; say so, but let the program end normally.
     if (!write_file_atomically(path, text, length, kPrefsFileMode, &error)) {
         fprintf(stderr, "Параметры не сохранены: %s\n", error->message);
         fflush(stderr);
-        g_error_free(error);
     }
 }
 
-GKeyFile* load_prefs(GuiState* gui) {
+KeyFilePtr load_prefs(GuiState* gui) {
     g_autofree gchar* path = prefs_file_path();
     KeyFilePtr file = read_prefs_key_file(path);
     if (!file)
@@ -378,7 +377,7 @@ GKeyFile* load_prefs(GuiState* gui) {
 
     for (const PrefsKey& key : kGuiKeys)
         key.load(prefs, key, gui);
-    return file.release();
+    return file;
 }
 
 namespace {
@@ -387,11 +386,11 @@ namespace {
 // line in the log. An old name the emulator only knows as an alias takes the new name.
 void drop_unknown_emu_options(GKeyFile* prefs, GuiState* gui) {
     gsize count = 0;
-    StrvPtr keys(g_key_file_get_keys(prefs, kPrefsEmulatorGroup, &count, nullptr));
+    g_auto(GStrv) keys = g_key_file_get_keys(prefs, kPrefsEmulatorGroup, &count, nullptr);
     if (!keys)
         return;
     for (gsize i = 0; i < count; ++i) {
-        const char* name = keys.get()[i];
+        const char* name = keys[i];
         if (*name == '\0')
             continue; // never merged anyway
         g_autofree gchar* kept = restorable_option_name(gui->emulator_options, name);
@@ -438,7 +437,6 @@ void drop_unknown_emu_options(GKeyFile* prefs, GuiState* gui) {
 void load_emu_options(GKeyFile* prefs, GuiState* gui) {
     if (prefs == nullptr)
         return;
-    KeyFilePtr file(prefs);
     drop_unknown_emu_options(prefs, gui);
     merge_emu_options(prefs, gui->option_values, gui->changed_options, gui->option_origins);
 }

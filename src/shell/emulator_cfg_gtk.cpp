@@ -14,16 +14,14 @@ constexpr gsize kCfgLimit = 256 * 1024 * 1024;
 } // namespace
 
 gchar* get_cfg(const char* home, EmulatorSeries series, GuiState* gui) {
-    gchar* path = emulator_folder_file(home, emulator_cfg_name(series));
-    if (!g_file_test(path, G_FILE_TEST_IS_REGULAR)) {
-        g_free(path);
+    g_autofree gchar* path = emulator_folder_file(home, emulator_cfg_name(series));
+    if (!g_file_test(path, G_FILE_TEST_IS_REGULAR))
         return nullptr;
-    }
     print_log(series == EmulatorSeries::v1x
                   ? "Запускается Rovena QEL 0.9\nНайден файл конфигурации Mednafen 1.x.\n"
                   : "Запускается Rovena QEL 0.9\nНайден файл конфигурации Mednafen 09x.\n",
               kFrontendLog, gui);
-    return path;
+    return static_cast<gchar*>(g_steal_pointer(&path));
 }
 
 int check_version(const char* stdout_text, GuiState* gui) {
@@ -46,7 +44,7 @@ int read_cfg(GuiState* gui) {
     if (gui->cfg_path == nullptr)
         return 0;
     gsize length = 0;
-    gchar* text = read_regular_file(gui->cfg_path, kCfgLimit, &length);
+    g_autofree gchar* text = read_regular_file(gui->cfg_path, kCfgLimit, &length);
     if (text == nullptr)
         return 0;
     CfgFlags flags;
@@ -55,6 +53,5 @@ int read_cfg(GuiState* gui) {
     parse_cfg_text(text, length, gui->option_values, &flags);
     gui->has_nes_overclock = flags.has_nes_overclock;
     gui->has_md_overclock = flags.has_md_overclock;
-    g_free(text);
     return 1;
 }

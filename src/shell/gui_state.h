@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "input/joystick_slot.h"
 #include "settings/option_record.h"
 #include "shell/emulator_series.h"
@@ -11,6 +13,11 @@
 struct FolderWalks;
 struct PlayedState;
 struct GamepadState;
+struct GameModel;
+// Defined where FolderWalks is: the walks' threads are joined before it goes.
+struct FolderWalksDeleter {
+    void operator()(FolderWalks* walks) const;
+};
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
 // "ActionLaunch").
@@ -39,13 +46,12 @@ struct GuiState {
     GtkBuilder* main_builder = nullptr;
     GtkBuilder* settings_builder = nullptr;
     GtkTreeViewColumn* game_column = nullptr;
-    GtkListStore* game_store = nullptr; // reference held by the record
+    GameModel* game_store = nullptr; // the game list's model; reference held by the record
     GtkCellEditable* input_editable = nullptr;
     GdkPixbuf* app_icon = nullptr; // reference held by the record
     int view_mode = 0;             // kViewFolder or kViewRecursive (library/game_entries.h)
     int filter_mode = 0;           // kFilterAll, kFilterZip or kFilterRom (the same)
     int system_type = -1;          // unset until a system is selected
-    GSList* game_files = nullptr;  // owned strings
     gchar* bin_path = nullptr;
     gchar* rom_path = nullptr;
     gchar* rom_dir = nullptr;
@@ -80,7 +86,7 @@ struct GuiState {
     // Where each changed option's value came from (settings/option_origin.h).
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
-    FolderWalks* folder_walks = nullptr;
+    std::unique_ptr<FolderWalks, FolderWalksDeleter> folder_walks;
     // What the list shows: the folder, the recent games or the favourites (library/played.h).
     int list_shows = 0;
     // The history, the views over it and the details pane (library/played_gtk.cpp), owned by

@@ -1,11 +1,17 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
 
-#include "input/input_dialog.h"
-#include "launch/log.h"
+#include "input/capture.h"
 #include "input/gamepad.h"
+#include "input/input_dialog.h"
+#include "launch/launch.h"
+#include "launch/log.h"
+#include "library/game_model.h"
 #include "library/library.h"
 #include "library/played.h"
 #include "platform/bounded_file.h"
@@ -62,20 +68,19 @@ int first_run_limit_ms = 10000;
 gchar* first_output_line(const char* home, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
     gchar* line = read_first_line(out_path, kFirstLineLimit);
-    g_free(accepted_version(line, series));
+    g_autofree gchar* version = accepted_version(line, series); // only the family is wanted
     return line;
 }
 
-// Step 20: the emulator writes its output and configuration on its first run, and again after
+// The emulator writes its output and configuration on its first run, and again after
 // an upgrade (an executable newer than its last output). Returns the output's first line.
 gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
-    gchar* line = first_output_line(home, series);
+    g_autofree gchar* line = first_output_line(home, series);
     g_autofree gchar* cfg_path = emulator_folder_file(home, emulator_cfg_name(*series));
     if (line != nullptr && g_file_test(cfg_path, G_FILE_TEST_IS_REGULAR) &&
         !modified_after(gui->bin_path, out_path))
-        return line;
-    g_free(line);
+        return static_cast<gchar*>(g_steal_pointer(&line));
     bool replaced = false;
     FirstRun run = run_emulator_once(gui->bin_path, home, first_run_limit_ms, &replaced);
     if (replaced)
@@ -116,7 +121,114 @@ int fail(const char* text) {
     return 1;
 }
 
+// The game given on the command line, waiting for its folder's walk.
+struct StartFile {
+    GuiState* gui;
+    std::string folder;
+    std::string file;
+    guint source = 0;
+};
+
+const char kStartFileKey[] = "rovena-start-file";
+
+void drop_start_file(gpointer data) {
+    std::unique_ptr<StartFile> start(static_cast<StartFile*>(data));
+    if (start->source != 0)
+        g_source_remove(start->source);
+}
+
+// Selects the game's row and launches it as Enter would; a file the list's filter leaves out
+// is launched all the same, as "Открыть ROM..." launches any file.
+void launch_start_file(StartFile* start) {
+    GuiState* gui = start->gui;
+    GtkTreeView* view = GTK_TREE_VIEW(gui->game_view);
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    GtkTreeIter iter;
+    bool found = false;
+    for (bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &iter);
+         more && !found; more = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree gchar* path = nullptr;
+        gtk_tree_model_get(model, &iter, 1, &path, -1);
+        found = path != nullptr && start->file == path;
+        if (found)
+            break;
+    }
+    if (found) {
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &iter);
+        GtkTreePath* row = gtk_tree_model_get_path(model, &iter);
+        gtk_tree_view_scroll_to_cell(view, row, nullptr, FALSE, 0, 0);
+        gtk_tree_view_set_cursor(view, row, nullptr, FALSE);
+        gtk_tree_path_free(row);
+        row_exec(view, nullptr, nullptr, gui);
+        return;
+    }
+    launch_other_file(gui, start->file.c_str());
+}
+
+gboolean start_file_tick(gpointer data) {
+    StartFile* start = static_cast<StartFile*>(data);
+    GuiState* gui = start->gui;
+    if (folder_walk_running(gui))
+        return G_SOURCE_CONTINUE;
+    start->source = 0;
+    // The user may have picked another folder meanwhile: the game is launched all the same.
+    launch_start_file(start);
+    g_object_set_data(G_OBJECT(gui->main_window), kStartFileKey, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+// The game list's hint how to begin stands there while no folder is remembered.
+void show_list_hint(GuiState* gui) {
+    if (gui->main_builder == nullptr)
+        return; // released at quit
+    GObject* hint = gtk_builder_get_object(gui->main_builder, "gamelisthint");
+    if (hint == nullptr)
+        return;
+    GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo));
+    GtkTreeIter first;
+    gtk_widget_set_visible(GTK_WIDGET(hint),
+                           folders == nullptr || !gtk_tree_model_get_iter_first(folders, &first));
+}
+
+void folder_rows_changed(GtkTreeModel*, GtkTreePath*, gpointer data) {
+    show_list_hint(static_cast<GuiState*>(data));
+}
+
+void folder_row_added(GtkTreeModel* model, GtkTreePath* path, GtkTreeIter*, gpointer data) {
+    folder_rows_changed(model, path, data);
+}
+
 } // namespace
+
+void open_start_file(GuiState* gui, const char* file) {
+    g_autofree gchar* folder = g_path_get_dirname(file);
+    GtkComboBox* folders = GTK_COMBO_BOX(gui->folder_combo);
+    GtkTreeModel* rows = gtk_combo_box_get_model(folders);
+    GtkTreeIter iter;
+    bool listed = false;
+    for (bool more = gtk_tree_model_get_iter_first(rows, &iter); more && !listed;
+         more = gtk_tree_model_iter_next(rows, &iter)) {
+        g_autofree gchar* row = nullptr;
+        gtk_tree_model_get(rows, &iter, 0, &row, -1);
+        listed = row != nullptr && strcmp(row, folder) == 0;
+        if (listed)
+            break;
+    }
+    // A remembered folder is shown again; another one joins the remembered folders, as one
+    // added with "Добавить папку" would.
+    if (!listed)
+        add_combo(folders, folder);
+    else if (gui->rom_dir == nullptr || strcmp(gui->rom_dir, folder) != 0)
+        gtk_combo_box_set_active_iter(folders, &iter);
+    else if (!folder_walk_running(gui))
+        fill_list(folders, gui); // shown already: walked again, the file may be new
+
+    auto start = std::make_unique<StartFile>(StartFile{gui, folder, file});
+    start->source = g_timeout_add(20, start_file_tick, start.get());
+    // The window owns it from here on, and frees it with drop_start_file.
+    g_object_set_data_full(G_OBJECT(gui->main_window), kStartFileKey, start.release(),
+                           drop_start_file);
+}
 
 UiDocuments embedded_documents() {
     return {resource_text("/org/rovena/ui/main.ui"), resource_text("/org/rovena/ui/system.ui"),
@@ -166,9 +278,13 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(system_selected), gui);
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->global_view)), "changed",
                      G_CALLBACK(global_selected), gui);
+    // First, so every key counts: a key already held when a capture begins is no input.
+    watch_held_keys(gui->main_window);
+    if (gui->input_dialog != nullptr)
+        watch_held_keys(gui->input_dialog);
     g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
-    gui->game_store = new_game_store();
+    gui->game_store = game_model_new();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
     // Before the preferences, which restore the pane, the covers' folder and the view.
@@ -203,8 +319,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_view_column_add_attribute(visible_column, visible, "active", 1);
     g_signal_connect(visible, "toggled", G_CALLBACK(on_cell_toggled), gui);
 
-    // Released by every failure below; handed to load_emu_options when start-up gets there.
-    KeyFilePtr prefs(load_prefs(gui));
+    // Read now, merged once the emulator's configuration is known.
+    KeyFilePtr prefs = load_prefs(gui);
 
     // A remembered emulator that is gone is not silently swapped for another one found on the
     // way: the user is asked.
@@ -228,12 +344,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     // A system-wide emulator keeps its files in a folder of the user's own.
     replace_string(gui->emulator_home, emulator_home_of(folder));
-    GError* home_error = nullptr;
+    g_autoptr(GError) home_error = nullptr;
     if (!ensure_emulator_home(gui->emulator_home, &home_error)) {
         g_autofree gchar* shown = g_filename_display_name(gui->emulator_home);
         g_autofree gchar* text = g_strdup_printf(
             "Ошибка: Не удалось создать папку Mednafen: %s: %s\n", shown, home_error->message);
-        g_error_free(home_error);
         return fail(text);
     }
 
@@ -263,8 +378,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame500"))
             gtk_widget_hide(GTK_WIDGET(frame));
 
-    if (prefs)
-        load_emu_options(prefs.release(), gui);
+    load_emu_options(prefs.get(), gui);
+    prefs.reset();
 
     set_values(gui->main_builder, gui);
     set_values(gui->system_builder, gui);
@@ -273,6 +388,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     select_rows(gui);
     start_gamepad(gui);
     set_app_icon(gui);
+    if (GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo))) {
+        g_signal_connect(folders, "row-inserted", G_CALLBACK(folder_row_added), gui);
+        g_signal_connect(folders, "row-deleted", G_CALLBACK(folder_rows_changed), gui);
+    }
+    show_list_hint(gui);
     return 0;
 }
 
@@ -369,8 +489,6 @@ void release_state(GuiState* gui) {
           &gui->system_id, &gui->cfg_path, &gui->input_port, &gui->input_row_path,
           &gui->command_line, &gui->error_text, &gui->emulator_home})
         replace_string(*text, nullptr);
-    g_slist_free_full(gui->game_files, g_free);
-    gui->game_files = nullptr;
 }
 
 void quit(GtkWidget*, GuiState* gui) {
