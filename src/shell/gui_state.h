@@ -13,6 +13,11 @@
 struct FolderWalks;
 struct PlayedState;
 struct GamepadState;
+struct PrefsAutosave;
+// Defined where PrefsAutosave is: its write under way is joined and its sources removed first.
+struct PrefsAutosaveDeleter {
+    void operator()(PrefsAutosave* save) const;
+};
 struct GameModel;
 // Defined where FolderWalks is: the walks' threads are joined before it goes.
 struct FolderWalksDeleter {
@@ -93,6 +98,8 @@ struct GuiState {
     // that module; the joystick on the list (input/gamepad_gtk.cpp), owned by that one.
     PlayedState* played = nullptr;
     GamepadState* gamepad = nullptr;
+    // The background saving of the preferences (prefs/autosave_gtk.cpp).
+    std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> prefs_autosave;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

@@ -16,6 +16,7 @@
 #include "library/played.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
+#include "prefs/autosave.h"
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
@@ -393,6 +394,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         g_signal_connect(folders, "row-deleted", G_CALLBACK(folder_rows_changed), gui);
     }
     show_list_hint(gui);
+    start_prefs_autosave(gui);
     return 0;
 }
 
@@ -459,8 +461,9 @@ gchar* show_chooser(const char* question, GuiState* gui) {
 }
 
 void release_state(GuiState* gui) {
-    // A walk still running must end before anything it reports to is released.
+    // A walk or a write still running must end before anything it reports to is released.
     release_folder_walks(gui);
+    stop_prefs_autosave(gui);
     release_gamepad(gui);
     release_played(gui);
     release_input(gui);
@@ -491,10 +494,43 @@ void release_state(GuiState* gui) {
         replace_string(*text, nullptr);
 }
 
+namespace {
+
+enum class RunningAnswer { stop, leave, stay };
+
+RunningAnswer ask_about_running_emulator(GuiState* gui) {
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL,
+                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                               "Mednafen ещё работает. Остановить его?");
+    gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    if (answer == GTK_RESPONSE_YES)
+        return RunningAnswer::stop;
+    return answer == GTK_RESPONSE_NO ? RunningAnswer::leave : RunningAnswer::stay;
+}
+
+} // namespace
+
 void quit(GtkWidget*, GuiState* gui) {
+    if (gui->executing == 1) {
+        // A question closed unanswered is no decision to quit.
+        switch (ask_about_running_emulator(gui)) {
+        case RunningAnswer::stay:
+            return;
+        case RunningAnswer::stop:
+            stop_emulator(gui);
+            wait_for_emulator_end(gui);
+            break;
+        case RunningAnswer::leave:
+            break;
+        }
+    }
     // A binding still being handed over by the input dialog belongs in the saved options.
     release_input(gui);
-    save_prefs(gui);
+    // A save that failed and whose question the user closed leaves the program running.
+    if (!save_prefs_at_quit(gui))
+        return;
     fputs("Выходим из Rovena...\n", stdout);
     fflush(stdout);
     release_state(gui);

@@ -393,7 +393,10 @@ TEST_F(Played, AJoystickDrivesTheListWhileTheWindowIsActive) {
     // The hat down once, then up.
     send(JS_EVENT_AXIS, 7, 32767);
     send(JS_EVENT_AXIS, 7, 0);
-    ASSERT_TRUE(run_until([&] { return cursor_row() == 1; }));
+    ASSERT_TRUE(run_until([&] { return cursor_row() == 1; }))
+        << "active " << gtk_window_is_active(GTK_WINDOW(gui()->main_window)) << " grab "
+        << (gtk_grab_get_current() != nullptr ? G_OBJECT_TYPE_NAME(gtk_grab_get_current()) : "-")
+        << " listening " << gamepad_listening(gui()) << " row " << cursor_row();
     send(JS_EVENT_AXIS, 7, -32767);
     send(JS_EVENT_AXIS, 7, 0);
     ASSERT_TRUE(run_until([&] { return cursor_row() == 0; }));
