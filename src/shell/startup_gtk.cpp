@@ -20,16 +20,19 @@
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
+#include "settings/configuration.h"
+#include "settings/emulator_cfg.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
+#include "settings/levels.h"
 #include "settings/option_record.h"
 #include "settings/value_lists.h"
-#include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 #include "shell/icon.h"
 #include "shell/navigation.h"
+#include "shell/page_fit.h"
 
 namespace {
 
@@ -272,6 +275,9 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_builder_connect_signals(gui->main_builder, gui);
     gtk_builder_connect_signals(gui->system_builder, gui);
     gtk_builder_connect_signals(gui->settings_builder, gui);
+    // Long captions wrap, so no page needs to be wider than the window.
+    fit_captions(gui->main_builder);
+    fit_captions(gui->system_builder);
 
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), "changed",
                      G_CALLBACK(game_selected), gui);
@@ -467,6 +473,7 @@ void release_state(GuiState* gui) {
     release_gamepad(gui);
     release_played(gui);
     release_input(gui);
+    release_setting_levels(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
     gui->app_icon = nullptr;
