@@ -2,11 +2,11 @@
 
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "input/gamepad_list.h"
 #include "input/joystick_slot.h"
-#include "launch/launch.h"
 #include "shell/gui_state.h"
 
 struct GamepadState {

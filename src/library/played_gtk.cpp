@@ -5,18 +5,19 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
 
-#include "launch/log.h"
-#include "launch/overrides.h"
 #include "library/covers.h"
 #include "library/history.h"
 #include "library/library.h"
 #include "library/save_states.h"
 #include "library/state_file.h"
 #include "platform/prefs_path.h"
+#include "settings/option_levels.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -139,9 +140,8 @@ void save_now(GuiState* gui) {
         played->saved = true;
         return;
     }
-    g_autofree gchar* line = g_strdup_printf("История игр не сохранена: %s\n", error->message);
+    fprintf(stderr, "История игр не сохранена: %s\n", error->message);
     g_error_free(error);
-    print_log(line, kFrontendLog, gui);
 }
 
 std::string time_text(gint64 seconds) {
@@ -240,10 +240,14 @@ void delete_state(GtkButton* button, GuiState* gui) {
     if (answer != GTK_RESPONSE_YES)
         return;
     if (unlink(path) != 0) {
+        // Told where the user looks: the pane keeps showing the state.
         g_autofree gchar* shown = g_filename_display_name(path);
-        g_autofree gchar* line =
-            g_strdup_printf("Сохранение %s не удалено: %s\n", shown, g_strerror(errno));
-        print_log(line, kFrontendLog, gui);
+        const int saved = errno;
+        GtkWidget* dialog = gtk_message_dialog_new(
+            GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+            "Сохранение не удалено: %s: %s", shown, g_strerror(saved));
+        gtk_dialog_run(GTK_DIALOG(dialog));
+        gtk_widget_destroy(dialog);
     }
     show_details(gui);
 }
