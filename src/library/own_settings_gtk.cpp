@@ -40,9 +40,24 @@ gboolean own_settings_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard
     return !file.empty();
 }
 
+// The menu offers the removal only for a game that has its own file.
+void menu_shown(GtkWidget*, GuiState* gui) {
+    GObject* item = gtk_builder_get_object(gui->main_builder, "deletesettingsmenuitem");
+    if (item != nullptr)
+        gtk_widget_set_sensitive(GTK_WIDGET(item), gui->rom_path != nullptr &&
+                                                       !own_settings_file(gui, gui->rom_path).empty());
+}
+
 } // namespace
 
+void on_deletesettingsmenuitem_activate(GtkMenuItem*, GuiState* gui) {
+    if (gui->rom_path != nullptr)
+        delete_game_settings(gui, gui->rom_path);
+}
+
 void show_own_settings_marks(GuiState* gui) {
+    if (GObject* menu = gtk_builder_get_object(gui->main_builder, "gamecontextmenu"))
+        g_signal_connect(menu, "map", G_CALLBACK(menu_shown), gui);
     if (gui->game_column == nullptr || gui->game_view == nullptr)
         return;
     GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();

@@ -294,9 +294,10 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gui->game_store = game_model_new();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
-    show_own_settings_marks(gui);
     // Before the preferences, which restore the pane, the covers' folder and the view.
     start_played(gui);
+    // After the history's drawing of the names, which takes the column's first cell.
+    show_own_settings_marks(gui);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);

@@ -255,13 +255,23 @@ TEST_F(Levels, TheListMarksAGameWithItsOwnFileAndItsMenuRemovesIt) {
         EXPECT_NE(answers.texts()[0].find("Удалить настройки игры"), std::string::npos);
     }
     EXPECT_TRUE(box_.exists(game_file()));
+    // The list's menu offers the removal for a game with its own file.
+    GtkWidget* menu = app_->main_widget("gamecontextmenu");
+    GtkWidget* remove = app_->main_widget("deletesettingsmenuitem");
+    gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, 3, GDK_CURRENT_TIME);
+    EXPECT_TRUE(gtk_widget_get_sensitive(remove));
+    gtk_menu_popdown(GTK_MENU(menu));
     {
         DialogAnswerer answers;
         answers.respond(GTK_RESPONSE_YES);
-        EXPECT_TRUE(delete_game_settings(gui(), game("Game (E).nes").c_str()));
+        gtk_menu_item_activate(GTK_MENU_ITEM(remove));
+        EXPECT_EQ(answers.answered(), 1);
     }
     EXPECT_FALSE(box_.exists(game_file()));
     EXPECT_EQ(first_row_mark(gui()), "");
+    gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, 3, GDK_CURRENT_TIME);
+    EXPECT_FALSE(gtk_widget_get_sensitive(remove));
+    gtk_menu_popdown(GTK_MENU(menu));
     // The shown level follows: the system's value again.
     EXPECT_DOUBLE_EQ(spin(xscale()), 3.0);
     EXPECT_FALSE(bold(caption(xscale())));
