@@ -6,13 +6,6 @@
 #include "shell/emulator_cfg.h"
 #include "shell/gui_state.h"
 
-namespace {
-
-// A configuration is well under a megabyte; a file far beyond that is not one.
-constexpr gsize kCfgLimit = 256 * 1024 * 1024;
-
-} // namespace
-
 gchar* get_cfg(const char* home, EmulatorSeries series, GuiState* gui) {
     g_autofree gchar* path = emulator_folder_file(home, emulator_cfg_name(series));
     if (!g_file_test(path, G_FILE_TEST_IS_REGULAR))
@@ -44,7 +37,7 @@ int read_cfg(GuiState* gui) {
     if (gui->cfg_path == nullptr)
         return 0;
     gsize length = 0;
-    g_autofree gchar* text = read_regular_file(gui->cfg_path, kCfgLimit, &length);
+    g_autofree gchar* text = read_regular_file(gui->cfg_path, kCfgSizeLimit, &length);
     if (text == nullptr)
         return 0;
     CfgFlags flags;

@@ -7,6 +7,10 @@
 
 struct GuiState;
 
+// A configuration is well under a megabyte (a full one of 1.x is 0.6 MB); a file far beyond
+// that is not one, and is not read.
+constexpr gsize kCfgSizeLimit = 16 * 1024 * 1024;
+
 // Full path of the configuration file of that version family in the emulator's home
 // ("mednafen-09x.cfg" or "mednafen.cfg"), or nullptr when it is not a file.
 gchar* get_cfg(const char* home, EmulatorSeries series, GuiState* gui);
