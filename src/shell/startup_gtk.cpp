@@ -413,6 +413,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     set_values(gui->system_builder, gui);
     apply_value_rules(gui);
     add_firmware_marks(gui);
+    judge_notes_on_changes(gui);
     select_rows(gui);
     set_app_icon(gui);
     if (GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo))) {
