@@ -289,6 +289,7 @@ TEST_F(Truth, NotesAreJudgedAgainWhenTheGameOrAFolderOptionChanges) {
     gtk_notebook_set_current_page(GTK_NOTEBOOK(app_->main_widget("notebook1")), 1);
     gtk_entry_set_text(GTK_ENTRY(app_->main_widget("-filesys.path_firmware")),
                        (box_.root() + "/fw").c_str());
+    EXPECT_FALSE(gtk_widget_get_visible(eu)); // at once, the paths page still shown
     gtk_notebook_set_current_page(GTK_NOTEBOOK(app_->main_widget("notebook1")), 2);
     EXPECT_FALSE(gtk_widget_get_visible(eu));
     ASSERT_TRUE(gtk_widget_get_visible(jp));
