@@ -10,6 +10,7 @@
 #include "platform/emulator_files.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
+#include "settings/levels.h"
 #include "settings/option_record.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -161,6 +162,32 @@ void log_unknown_options(GuiState* gui) {
     }
 }
 
+// The emulator refuses a game whose override file holds one line it cannot read, and hangs on
+// a FIFO in their place: the user learns it before the window fails to open.
+void log_level_faults(GuiState* gui, const char* game) {
+    for (const std::string& path : game_level_files(gui, game)) {
+        g_autofree gchar* where = g_filename_display_name(path.c_str());
+        LevelRead read = read_level_file(path);
+        if (read.state == LevelFileState::not_file) {
+            g_autofree gchar* line = g_strdup_printf(
+                "Файл %s — не обычный файл: эмулятор может зависнуть на нём, не открыв окна.\n",
+                where);
+            print_log(line, kFrontendLog, gui);
+            continue;
+        }
+        for (const LevelLine& line : read.file.lines) {
+            LineFault fault = line_fault(line, option_value_kind(gui, line.name));
+            if (fault == LineFault::none)
+                continue;
+            g_autofree gchar* text =
+                g_strdup_printf("Строка %d файла %s: %s. С такой строкой эмулятор не запустит "
+                                "игру.\n",
+                                line.number, where, line_fault_text(fault));
+            print_log(text, kFrontendLog, gui);
+        }
+    }
+}
+
 } // namespace
 
 OverrideContext override_context(GuiState* gui, const char* game) {
@@ -221,6 +248,7 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
     replace_string(gui->command_line, g_strdup(command_string(command, false).c_str()));
     delete_log(kEmulatorLog, gui);
     log_unknown_options(gui);
+    log_level_faults(gui, command.game.c_str());
     std::string shown =
         "\nВыполнение mednafen с командной строкой: \n" + command_string(command, true) + "\n";
     print_log(shown.c_str(), kFrontendLog, gui);

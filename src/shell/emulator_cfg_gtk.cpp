@@ -1,9 +1,8 @@
 #include "shell/emulator_cfg_gtk.h"
 
 #include "launch/log.h"
-#include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
-#include "shell/emulator_cfg.h"
+#include "settings/emulator_cfg.h"
 #include "shell/gui_state.h"
 
 gchar* get_cfg(const char* home, EmulatorSeries series, GuiState* gui) {
@@ -30,21 +29,5 @@ int check_version(const char* stdout_text, GuiState* gui) {
     gtk_statusbar_push(GTK_STATUSBAR(bar), 1, shown);
     g_autofree gchar* tip = g_filename_display_name(gui->bin_path);
     gtk_widget_set_tooltip_text(bar, tip);
-    return 1;
-}
-
-int read_cfg(GuiState* gui) {
-    if (gui->cfg_path == nullptr)
-        return 0;
-    gsize length = 0;
-    g_autofree gchar* text = read_regular_file(gui->cfg_path, kCfgSizeLimit, &length);
-    if (text == nullptr)
-        return 0;
-    CfgFlags flags;
-    flags.has_nes_overclock = gui->has_nes_overclock;
-    flags.has_md_overclock = gui->has_md_overclock;
-    parse_cfg_text(text, length, gui->option_values, &flags);
-    gui->has_nes_overclock = flags.has_nes_overclock;
-    gui->has_md_overclock = flags.has_md_overclock;
     return 1;
 }

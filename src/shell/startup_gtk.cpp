@@ -18,11 +18,13 @@
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
+#include "settings/configuration.h"
+#include "settings/emulator_cfg.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
+#include "settings/levels.h"
 #include "settings/option_record.h"
 #include "settings/value_lists.h"
-#include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -492,6 +494,7 @@ void release_state(GuiState* gui) {
     release_folder_walks(gui);
     stop_prefs_autosave(gui);
     release_input(gui);
+    release_setting_levels(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
     gui->app_icon = nullptr;
