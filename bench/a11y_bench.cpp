@@ -100,8 +100,9 @@ void spin(double seconds) {
     }
 }
 
-// Starts the client; returns its process id once it says it is ready, or -1.
-pid_t start_client(const std::string& script) {
+// Starts the client; returns its process id once it says it is ready, or -1. Its output stays
+// open (in `output`) while it runs, as it would end on writing to a closed pipe.
+pid_t start_client(const std::string& script, int* output) {
     int out[2];
     if (pipe(out) != 0)
         return -1;
@@ -114,10 +115,12 @@ pid_t start_client(const std::string& script) {
         _exit(127);
     }
     close(out[1]);
-    char line[16] = {};
-    ssize_t n = read(out[0], line, sizeof line - 1);
-    close(out[0]);
-    if (pid < 0 || n <= 0 || strncmp(line, "ready", 5) != 0) {
+    *output = out[0];
+    std::string said;
+    char c;
+    while (said.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
+        said += c;
+    if (pid < 0 || said != "ready\n") {
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -125,6 +128,11 @@ pid_t start_client(const std::string& script) {
         return -1;
     }
     return pid;
+}
+
+// True while the process runs.
+bool running(pid_t pid) {
+    return waitpid(pid, nullptr, WNOHANG) == 0;
 }
 
 int inside_session(int argc, char** argv) {
@@ -157,7 +165,8 @@ int inside_session(int argc, char** argv) {
         switch_to(&gui, one.id);
 
     time_switches(&gui, systems, false);
-    pid_t client = start_client(script);
+    int client_output = -1;
+    pid_t client = start_client(script, &client_output);
     if (client < 0) {
         fprintf(stderr, "the AT-SPI client did not start\n");
         return 2;
@@ -166,8 +175,14 @@ int inside_session(int argc, char** argv) {
     for (System& one : systems) // the client's first sight of each page
         switch_to(&gui, one.id);
     time_switches(&gui, systems, true);
+    bool client_stayed = running(client);
     kill(client, SIGTERM);
     waitpid(client, nullptr, 0);
+    close(client_output);
+    if (!client_stayed) {
+        fprintf(stderr, "the AT-SPI client ended before the measurement did\n");
+        return 2;
+    }
 
     std::vector<double> all_plain, all_client;
     double worst = 0;
