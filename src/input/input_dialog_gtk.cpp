@@ -12,9 +12,9 @@
 #include "input/scancode_names.h"
 #include "launch/log.h"
 #include "platform/joydev.h"
+#include "settings/configuration.h"
 #include "settings/known_options.h"
 #include "settings/option_names.h"
-#include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 

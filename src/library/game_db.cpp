@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "library/decimal_text.h"
+
 namespace {
 
 int hex_value(char c) {
@@ -15,22 +17,6 @@ int hex_value(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-bool parse_size(std::string_view text, uint64_t* out) {
-    if (text.empty() || text.size() > 20)
-        return false;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        uint64_t next = value * 10 + uint64_t(c - '0');
-        if (next / 10 != value)
-            return false;
-        value = next;
-    }
-    *out = value;
-    return true;
 }
 
 // CRC32s are written with 8 digits, but a short one ("0") is still the same number.
@@ -135,7 +121,7 @@ struct DatReader::Impl {
         if (name == "name")
             rom.name = valid_text(value);
         else if (name == "size")
-            rom.has_size = parse_size(value, &rom.size);
+            rom.has_size = parse_decimal(value, &rom.size);
         else if (name == "crc")
             rom.has_crc = parse_crc(value, &rom.crc);
         else if (name == "sha1")

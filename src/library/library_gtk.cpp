@@ -50,18 +50,18 @@ constexpr size_t kRowsDroppedAside = 100000;
 void drop_game_rows(GameRows&& rows) {
     if (rows.rows.size() < kRowsDroppedAside)
         return;
-    GameRows* aside = new GameRows(std::move(rows));
+    auto aside = std::make_unique<GameRows>(std::move(rows));
     GThread* thread = g_thread_try_new(
         "drop-rows",
         [](gpointer data) -> gpointer {
-            delete static_cast<GameRows*>(data);
+            std::unique_ptr<GameRows> dropped(static_cast<GameRows*>(data));
             return nullptr;
         },
-        aside, nullptr);
-    if (thread != nullptr)
+        aside.get(), nullptr);
+    if (thread != nullptr) {
+        aside.release(); // the thread frees it
         g_thread_unref(thread);
-    else
-        delete aside;
+    }
 }
 
 // Replaces the rows of the detached model; the old ones go in a few large blocks.

@@ -314,25 +314,32 @@ const PrefsKey kGuiKeys[] = {
 
 } // namespace
 
-void save_prefs(GuiState* gui) {
+gchar* prefs_file_text(GuiState* gui, gsize* length) {
+    *length = 0;
     if (gui->main_builder == nullptr || gui->settings_builder == nullptr)
-        return;
+        return nullptr;
     KeyFilePtr file = new_prefs_key_file();
     GKeyFile* prefs = file.get();
 
     for (const PrefsKey& key : kGuiKeys)
         key.save(prefs, key, gui);
     save_emu_options(prefs, gui);
+    return g_key_file_to_data(prefs, length, nullptr);
+}
 
-    gsize length = 0;
-    g_autofree gchar* text = g_key_file_to_data(prefs, &length, nullptr);
+bool write_prefs_text(const char* text, gsize length, GError** error) {
     g_autofree gchar* path = prefs_file_path();
-    g_autoptr(GError) error = nullptr;
-    // The previous file survives a failed write; say so, but let the program end normally.
-    if (!write_file_atomically(path, text, length, kPrefsFileMode, &error)) {
-        fprintf(stderr, "Параметры не сохранены: %s\n", error->message);
-        fflush(stderr);
-    }
+    // Copies a kill left behind in the middle of an earlier write.
+    remove_stale_temporaries(path);
+    return write_file_atomically(path, text, length, kPrefsFileMode, error);
+}
+
+bool save_prefs(GuiState* gui, GError** error) {
+    gsize length = 0;
+    g_autofree gchar* text = prefs_file_text(gui, &length);
+    if (text == nullptr)
+        return true; // nothing to save before the documents are loaded
+    return write_prefs_text(text, length, error);
 }
 
 KeyFilePtr load_prefs(GuiState* gui) {

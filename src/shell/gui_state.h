@@ -8,13 +8,23 @@
 
 #include "input/joystick_slot.h"
 #include "settings/option_record.h"
-#include "shell/emulator_series.h"
+#include "platform/emulator_series.h"
 
 struct FolderWalks;
+struct PrefsAutosave;
+// Defined where PrefsAutosave is: its write under way is joined and its sources removed first.
+struct PrefsAutosaveDeleter {
+    void operator()(PrefsAutosave* save) const;
+};
 struct GameModel;
+struct SettingLevels;
 // Defined where FolderWalks is: the walks' threads are joined before it goes.
 struct FolderWalksDeleter {
     void operator()(FolderWalks* walks) const;
+};
+// Defined where SettingLevels is: a pending refill of a widget is dropped with it.
+struct SettingLevelsDeleter {
+    void operator()(SettingLevels* levels) const;
 };
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
@@ -85,6 +95,10 @@ struct GuiState {
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     std::unique_ptr<FolderWalks, FolderWalksDeleter> folder_walks;
+    // The background saving of the preferences (prefs/autosave_gtk.cpp).
+    std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> prefs_autosave;
+    // Where the system pages edit and the override files read for it (settings/levels_gtk.cpp).
+    std::unique_ptr<SettingLevels, SettingLevelsDeleter> setting_levels;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

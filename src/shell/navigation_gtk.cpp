@@ -5,6 +5,7 @@
 #include "launch/override_notes.h"
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
+#include "settings/levels.h"
 #include "settings/option_names.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -88,6 +89,8 @@ void system_selected(GtkTreeSelection* selection, GuiState* gui) {
     put_in(input_page, inputbox);
     if (input_page != nullptr && inputbox != nullptr)
         gtk_box_set_child_packing(GTK_BOX(inputbox), input_page, FALSE, FALSE, 0, GTK_PACK_START);
+    // The pages are in place: a system's or a game's level fills and marks them.
+    update_level_choice(gui);
 
     GtkNotebook* notebook = GTK_NOTEBOOK(gui->system_notebook);
     gtk_notebook_set_current_page(notebook, 0);
@@ -113,6 +116,7 @@ void game_selected(GtkTreeSelection* selection, GuiState* gui) {
     GtkStatusbar* bar = GTK_STATUSBAR(gui->game_statusbar);
     gtk_statusbar_pop(bar, 1);
     gtk_statusbar_push(bar, 1, text);
+    update_level_choice(gui);
 }
 
 void select_rows(GuiState* gui) {

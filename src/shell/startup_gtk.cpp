@@ -14,14 +14,17 @@
 #include "library/library.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
+#include "prefs/autosave.h"
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
+#include "settings/configuration.h"
+#include "settings/emulator_cfg.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
+#include "settings/levels.h"
 #include "settings/option_record.h"
 #include "settings/value_lists.h"
-#include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -388,6 +391,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         g_signal_connect(folders, "row-deleted", G_CALLBACK(folder_rows_changed), gui);
     }
     show_list_hint(gui);
+    start_prefs_autosave(gui);
     return 0;
 }
 
@@ -454,9 +458,11 @@ gchar* show_chooser(const char* question, GuiState* gui) {
 }
 
 void release_state(GuiState* gui) {
-    // A walk still running must end before anything it reports to is released.
+    // A walk or a write still running must end before anything it reports to is released.
     release_folder_walks(gui);
+    stop_prefs_autosave(gui);
     release_input(gui);
+    release_setting_levels(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
     gui->app_icon = nullptr;
@@ -484,10 +490,43 @@ void release_state(GuiState* gui) {
         replace_string(*text, nullptr);
 }
 
+namespace {
+
+enum class RunningAnswer { stop, leave, stay };
+
+RunningAnswer ask_about_running_emulator(GuiState* gui) {
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL,
+                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                               "Mednafen ещё работает. Остановить его?");
+    gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    if (answer == GTK_RESPONSE_YES)
+        return RunningAnswer::stop;
+    return answer == GTK_RESPONSE_NO ? RunningAnswer::leave : RunningAnswer::stay;
+}
+
+} // namespace
+
 void quit(GtkWidget*, GuiState* gui) {
+    if (gui->executing == 1) {
+        // A question closed unanswered is no decision to quit.
+        switch (ask_about_running_emulator(gui)) {
+        case RunningAnswer::stay:
+            return;
+        case RunningAnswer::stop:
+            stop_emulator(gui);
+            wait_for_emulator_end(gui);
+            break;
+        case RunningAnswer::leave:
+            break;
+        }
+    }
     // A binding still being handed over by the input dialog belongs in the saved options.
     release_input(gui);
-    save_prefs(gui);
+    // A save that failed and whose question the user closed leaves the program running.
+    if (!save_prefs_at_quit(gui))
+        return;
     fputs("Выходим из Rovena...\n", stdout);
     fflush(stdout);
     release_state(gui);
