@@ -30,6 +30,7 @@
 #include "shell/gui_state.h"
 #include "shell/icon.h"
 #include "shell/navigation.h"
+#include "shell/page_fit.h"
 
 namespace {
 
@@ -272,6 +273,9 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_builder_connect_signals(gui->main_builder, gui);
     gtk_builder_connect_signals(gui->system_builder, gui);
     gtk_builder_connect_signals(gui->settings_builder, gui);
+    // Long captions wrap, so no page needs to be wider than the window.
+    fit_captions(gui->main_builder);
+    fit_captions(gui->system_builder);
 
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), "changed",
                      G_CALLBACK(game_selected), gui);

@@ -481,7 +481,8 @@ TEST(MainWindow, WindowNotebooksAndButtonAreLaidOutAsTheCodeExpects) {
         const char* model;
         int width;
     } lists[] = {{app.gui()->global_view, "liststore5", 200},
-                 {app.gui()->system_view, "treemodelfilter1", 350}};
+                 // Narrower than the longest name, which is ellipsized: the pages need the room.
+                 {app.gui()->system_view, "treemodelfilter1", 240}};
     for (const auto& l : lists) {
         SCOPED_TRACE(l.model);
         GtkTreeView* view = GTK_TREE_VIEW(l.view);
