@@ -126,8 +126,8 @@ void read_output(GuiState* gui) {
         g_autofree gchar* shown = g_utf8_make_valid(line, -1);
         const char* game =
             static_cast<const char*>(g_object_get_data(G_OBJECT(gui->main_window), kGameKey));
-        const char* firmware = static_cast<const char*>(
-            g_hash_table_lookup(gui->option_values, "filesys.path_firmware"));
+        const char* firmware =
+            stored_value(option_record(gui), OptionKey{"filesys.path_firmware"});
         const std::string folder =
             emulator_folder_setting(gui->emulator_home, firmware, "firmware");
         // The emulator's own line stays first; what it means follows on a line of its own.
