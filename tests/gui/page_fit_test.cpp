@@ -132,6 +132,42 @@ TEST_F(PageFit, SystemPagesAndTheirTabs) {
     }
 }
 
+// A window restored smaller than the pages grows to what they need, never cuts them: every
+// global section still shows whole, and system pages scroll.
+TEST(PageFitRestored, AWindowSmallerThanThePagesStillShowsThemWhole) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    std::string folder = Sandbox::config_dir() + "/rovena";
+    g_mkdir_with_parents(folder.c_str(), 0700);
+    ASSERT_TRUE(g_file_set_contents((folder + "/rovena.ini").c_str(),
+                                    "[GUI]\nRememberSize=true\nWidth=420\nHeight=300\n", -1,
+                                    nullptr));
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(app.main_widget("notebook1")), 1);
+    GtkNotebook* sections = GTK_NOTEBOOK(app.gui()->global_notebook);
+    for (int page = 0; page < gtk_notebook_get_n_pages(sections); page++) {
+        gtk_notebook_set_current_page(sections, page);
+        for (int i = 0; i < 3; i++) {
+            flush_events();
+            run_until([] { return false; }, 20);
+        }
+        GtkWidget* shown = gtk_notebook_get_nth_page(sections, page);
+        GtkAllocation area;
+        gtk_widget_get_allocation(shown, &area);
+        std::vector<std::string> outside;
+        collect_outside(shown, shown, area.width, &outside);
+        std::string all;
+        for (const std::string& line : outside)
+            all += "\n  " + line;
+        EXPECT_TRUE(outside.empty()) << "section " << page << ":" << all;
+        int width = 0;
+        gtk_window_get_size(GTK_WINDOW(app.gui()->main_window), &width, nullptr);
+        EXPECT_LE(width, 1000); // no wider than the default window: the pages fit that
+    }
+}
+
 // The longest system name is either shown whole or ellipsized with the whole name as tooltip.
 TEST_F(PageFit, TheSystemsListShowsEveryNameOrItsTooltip) {
     GtkTreeView* systems = GTK_TREE_VIEW(app_->gui()->system_view);
