@@ -1,6 +1,7 @@
 #include "launch/launch.h"
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,12 +64,11 @@ void set_launch_buttons_sensitive(GuiState* gui, bool sensitive) {
 }
 
 void free_run(gpointer data) {
-    EmulatorRun* run = static_cast<EmulatorRun*>(data);
+    std::unique_ptr<EmulatorRun> run(static_cast<EmulatorRun*>(data));
     if (run->watch != 0)
         g_source_remove(run->watch);
     if (run->kill_timer != 0)
         g_source_remove(run->kill_timer);
-    delete run;
 }
 
 EmulatorRun* current_run(GuiState* gui) {
@@ -279,10 +279,11 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
 
     g_object_set_data_full(G_OBJECT(gui->main_window), kGameKey, g_strdup(command.game.c_str()),
                            g_free);
-    EmulatorRun* run = new EmulatorRun;
+    auto run = std::make_unique<EmulatorRun>();
     run->pid = pid;
     run->watch = g_child_watch_add(pid, child_watch, gui);
-    g_object_set_data_full(G_OBJECT(gui->main_window), kRunKey, run, free_run);
+    // The window owns the run from here on, and frees it with free_run.
+    g_object_set_data_full(G_OBJECT(gui->main_window), kRunKey, run.release(), free_run);
     gui->executing = 1;
     set_launch_buttons_sensitive(gui, false);
     if (gui->launch_action == kLaunchIconify)
