@@ -136,7 +136,15 @@ void select_rows(GuiState* gui) {
         gtk_tree_selection_select_iter(gtk_tree_view_get_selection(globals), &iter);
 
     if (GtkWidget* games_page = main_widget(gui, "vbox2")) {
-        GList* chain = g_list_append(nullptr, gui->game_view);
+        // Tab goes from the folder row to what holds the list (the list, or the pane with it
+        // and the details).
+        GtkWidget* holder = gui->game_view;
+        while (gtk_widget_get_parent(holder) != nullptr &&
+               gtk_widget_get_parent(holder) != games_page)
+            holder = gtk_widget_get_parent(holder);
+        if (gtk_widget_get_parent(holder) != games_page)
+            holder = gui->game_view;
+        GList* chain = g_list_append(nullptr, holder);
         gtk_container_set_focus_chain(GTK_CONTAINER(games_page), chain);
         g_list_free(chain);
     }

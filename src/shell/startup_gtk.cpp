@@ -7,11 +7,13 @@
 #include <string>
 
 #include "input/capture.h"
+#include "input/gamepad.h"
 #include "input/input_dialog.h"
 #include "launch/launch.h"
 #include "launch/log.h"
 #include "library/game_model.h"
 #include "library/library.h"
+#include "library/played.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "prefs/autosave.h"
@@ -292,6 +294,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gui->game_store = game_model_new();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
+    // Before the preferences, which restore the pane, the covers' folder and the view.
+    start_played(gui);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
@@ -389,6 +393,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     apply_value_rules(gui);
     add_firmware_marks(gui);
     select_rows(gui);
+    start_gamepad(gui);
     set_app_icon(gui);
     if (GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo))) {
         g_signal_connect(folders, "row-inserted", G_CALLBACK(folder_row_added), gui);
@@ -465,6 +470,8 @@ void release_state(GuiState* gui) {
     // A walk or a write still running must end before anything it reports to is released.
     release_folder_walks(gui);
     stop_prefs_autosave(gui);
+    release_gamepad(gui);
+    release_played(gui);
     release_input(gui);
     release_setting_levels(gui);
     if (gui->app_icon != nullptr)
