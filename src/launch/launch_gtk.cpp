@@ -222,7 +222,8 @@ std::vector<std::pair<std::string, std::string>> command_overrides(GuiState* gui
 LaunchCommand launch_command(GuiState* gui) {
     LaunchCommand command;
     command.program = gui->bin_path != nullptr ? gui->bin_path : "";
-    command.game = gui->rom_path != nullptr ? gui->rom_path : "";
+    g_autofree gchar* current_folder = g_get_current_dir();
+    command.game = absolute_game_path(gui->rom_path != nullptr ? gui->rom_path : "", current_folder);
     OptionRecord record = option_record(gui);
     for (const char* name : changed_option_names(record)) {
         // The emulator ends at once on an option it does not know, whatever asked for it.

@@ -94,6 +94,24 @@ gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* s
     return first_output_line(home, series);
 }
 
+// A FIFO, a device or a folder where the configuration belongs: the emulator's first run would
+// wait on it, and it could never be read. Returns that path, or nullptr. With no version known
+// yet, either family's file counts.
+gchar* unusable_cfg_path(const char* home) {
+    EmulatorSeries series = EmulatorSeries::none;
+    g_free(first_output_line(home, &series));
+    for (EmulatorSeries candidate : {EmulatorSeries::v09x, EmulatorSeries::v1x}) {
+        if (series != EmulatorSeries::none && candidate != series)
+            continue;
+        gchar* path = emulator_folder_file(home, emulator_cfg_name(candidate));
+        PathKind kind = path_kind(path);
+        if (kind == PathKind::other || kind == PathKind::folder)
+            return path;
+        g_free(path);
+    }
+    return nullptr;
+}
+
 void set_app_icon(GuiState* gui) {
     guint8* pixels = static_cast<guint8*>(g_malloc(kIconSize * kIconSize * 4));
     draw_app_icon(pixels);
@@ -359,6 +377,12 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         return fail(text);
     }
 
+    if (g_autofree gchar* unusable = unusable_cfg_path(gui->emulator_home)) {
+        g_autofree gchar* shown = g_filename_display_name(unusable);
+        g_autofree gchar* text =
+            g_strdup_printf("Ошибка: %s не является обычным файлом.\n", shown);
+        return fail(text);
+    }
     g_autofree gchar* first_line =
         prepare_emulator_files(gui->emulator_home, gui, &gui->emulator_series);
     // An unusable version is the error, whatever files lie in the home.
@@ -370,6 +394,13 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         return fail("Ошибка: Файл конфигурации Mednafen'а не найден.\n");
     // The version is known to be good by now: this reports it in the log and the status bar.
     check_version(first_line, gui);
+    // Reading a huge file would take ages and much memory before any window shows.
+    if (goffset size = regular_file_size(gui->cfg_path); size > goffset(kCfgSizeLimit)) {
+        g_autofree gchar* shown = g_format_size(guint64(size));
+        g_autofree gchar* text =
+            g_strdup_printf("Ошибка: Файл конфигурации Mednafen слишком велик (%s).\n", shown);
+        return fail(text);
+    }
     if (!read_cfg(gui))
         return fail("Ошибка при синтаксическом анализе конфигурационного файла Mednafen'а.\n");
 
@@ -392,6 +423,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     set_values(gui->system_builder, gui);
     apply_value_rules(gui);
     add_firmware_marks(gui);
+    judge_notes_on_changes(gui);
     select_rows(gui);
     start_gamepad(gui);
     set_app_icon(gui);
