@@ -62,8 +62,8 @@ void show_own_settings_marks(GuiState* gui) {
         return;
     GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
     g_object_set(icon, "stock-size", GTK_ICON_SIZE_MENU, nullptr);
-    gtk_tree_view_column_pack_start(gui->game_column, icon, FALSE);
-    gtk_cell_layout_reorder(GTK_CELL_LAYOUT(gui->game_column), icon, 0);
+    // At the column's end: the name stays its first cell.
+    gtk_tree_view_column_pack_end(gui->game_column, icon, FALSE);
     gtk_tree_view_column_set_cell_data_func(gui->game_column, icon, own_settings_cell, gui,
                                             nullptr);
     gtk_widget_set_has_tooltip(gui->game_view, TRUE);
