@@ -18,7 +18,21 @@ G_MODULE_EXPORT void on_normalmenu_activate(GtkMenuItem* item, GuiState* gui);
 G_MODULE_EXPORT void on_recursivemenu_activate(GtkMenuItem* item, GuiState* gui);
 G_MODULE_EXPORT void add_host(GtkWidget* widget, GuiState* gui);
 G_MODULE_EXPORT void remove_host(GtkWidget* widget, GuiState* gui);
+// Walks the listed folder again ("Обновить список", F5).
+G_MODULE_EXPORT void refresh_list(GtkWidget* widget, GuiState* gui);
+// The list's context menu: a right click on a row, or the menu key.
+G_MODULE_EXPORT gboolean gamelist_button_press(GtkWidget* view, GdkEventButton* event,
+                                               GuiState* gui);
+G_MODULE_EXPORT gboolean gamelist_popup_menu(GtkWidget* view, GuiState* gui);
+// The search entry: typing filters the list, Escape and the clear icon empty it.
+G_MODULE_EXPORT void search_changed(GtkEditable* entry, GuiState* gui);
+G_MODULE_EXPORT gboolean search_key_press(GtkWidget* entry, GdkEventKey* event, GuiState* gui);
+G_MODULE_EXPORT void search_icon_press(GtkEntry* entry, GtkEntryIconPosition position,
+                                       GdkEvent* event, GuiState* gui);
 }
+
+// Shows only the rows whose file name or game name holds the search entry's text.
+void apply_game_search(GuiState* gui);
 
 // True while the walk of the shown folder runs on its thread; the list is filled when it ends.
 bool folder_walk_running(GuiState* gui);

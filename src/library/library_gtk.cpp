@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/game_entries.h"
+#include "library/identify_view.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -207,6 +208,7 @@ void finish_fill(GuiState* gui, WalkJob* job) {
         gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
                                        &first);
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+    identify_listed_games(gui);
 }
 
 gboolean walk_done(gpointer data) {

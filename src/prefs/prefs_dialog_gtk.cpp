@@ -1,5 +1,6 @@
 #include "prefs/prefs_dialog.h"
 
+#include "library/identify_view.h"
 #include "prefs/prefs_keys.h"
 #include "shell/gui_state.h"
 
@@ -17,6 +18,7 @@ const char kComments[] = "Оболочка (GUI) для эмулятора Medna
 } // namespace
 
 void on_preferences_activate(GtkMenuItem*, GuiState* gui) {
+    show_dat_folder_choice(gui);
     gtk_widget_show(gui->prefs_dialog);
 }
 

@@ -9,6 +9,7 @@
 #include "shell/emulator_series.h"
 
 struct FolderWalks;
+struct Identification;
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
 // "ActionLaunch").
@@ -79,6 +80,10 @@ struct GuiState {
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     FolderWalks* folder_walks = nullptr;
+    // What the listed games were identified as (library/identify_gtk.cpp), owned by that module,
+    // and the folder of the game databases it reads (nullptr: the default).
+    Identification* identification = nullptr;
+    gchar* dat_folder = nullptr;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

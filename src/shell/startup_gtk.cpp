@@ -5,6 +5,7 @@
 
 #include "input/input_dialog.h"
 #include "launch/log.h"
+#include "library/identify_view.h"
 #include "library/library.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
@@ -169,6 +170,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gui->game_store = new_game_store();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
+    setup_identification(gui);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
@@ -336,6 +338,7 @@ gchar* show_chooser(const char* question, GuiState* gui) {
 void release_state(GuiState* gui) {
     // A walk still running must end before anything it reports to is released.
     release_folder_walks(gui);
+    release_identification(gui);
     release_input(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
