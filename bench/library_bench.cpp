@@ -1,8 +1,10 @@
-// The game list on a large library: 100,000 files in 1,000 folders with mixed extensions.
-// Measures, in one run, the refill of the list (recursive scan, ROM filter) until the main loop
-// is idle with the first game selected, and the reversal by the column header, each against
-// `find TREE -type f | LC_ALL=C sort` on the same tree; and the resident memory the listed
-// entries take above an empty list. Run under a display: xvfb-run -a build/bench/library_bench
+// The game list on a large library: 100,000 files in 1,000 folders with mixed extensions, or
+// with --million 1,000,000 files in 10,000 folders. Measures, in one run, the refill of the list
+// (recursive scan, ROM filter) until the main loop is idle with the first game selected, and the
+// reversal by the column header, each against `find TREE -type f | LC_ALL=C sort` on the same
+// tree; the longest turn of the main loop during both, dropping the old list included; and the
+// resident memory the listed rows take above an empty list.
+// Run under a display: xvfb-run -a build/bench/library_bench [--million]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +12,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench_common.h"
+#include "library/game_model.h"
 #include "library/library.h"
 #include "shell/gui_state.h"
 #include "shell/startup.h"
@@ -22,9 +26,10 @@ using namespace bench; // the shared pieces: clock, medians, idle wait, sandbox
 
 namespace {
 
-constexpr int kFolders = 1000;
+int folder_count = 1000;
 constexpr int kFilesPerFolder = 100;
 constexpr int kRounds = 5;
+constexpr guint kTickMs = 2;
 
 const char* const kExtensions[] = {".nes", ".zip", ".ZIP", ".sfc", ".gb",  ".GBA", ".cue",
                                    ".bin", ".iso", ".md",  ".txt", ".jpg", ".Nes", ".sav",
@@ -43,7 +48,7 @@ std::string game_name(unsigned n) {
 }
 
 bool make_tree(const std::string& root) {
-    for (int f = 0; f < kFolders; ++f) {
+    for (int f = 0; f < folder_count; ++f) {
         // Ten top folders, each with a hundred below it, some one level deeper still.
         char folder[256];
         if (f % 3 == 0)
@@ -72,6 +77,32 @@ long resident_kb() {
     fclose(f);
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+// A ticker on the main loop: the longest wait beyond its own interval is the longest turn of
+// the loop (a stall the user would see as a frozen window).
+struct Ticks {
+    double last = 0;
+    double worst = 0; // ms
+    guint source = 0;
+
+    void start() {
+        last = now();
+        worst = 0;
+        source = g_timeout_add(kTickMs, tick, this);
+    }
+    double stop() {
+        g_source_remove(source);
+        source = 0;
+        return worst;
+    }
+    static gboolean tick(gpointer data) {
+        Ticks* ticks = static_cast<Ticks*>(data);
+        double t = now();
+        ticks->worst = std::max(ticks->worst, (t - ticks->last) * 1000 - kTickMs);
+        ticks->last = t;
+        return G_SOURCE_CONTINUE;
+    }
+};
 
 bool first_row_selected(GuiState* gui) {
     GtkTreeModel* model = nullptr;
@@ -108,14 +139,20 @@ void activate(GuiState* gui, const char* id) {
 } // namespace
 
 int main(int argc, char** argv) {
+    bool million = argc > 1 && strcmp(argv[1], "--million") == 0;
+    if (million) {
+        folder_count = 10000;
+        --argc;
+        ++argv;
+    }
+    const int files = folder_count * kFilesPerFolder;
     Sandbox box;
     if (!box.ready())
         return 2;
     const std::string& root = box.root;
     std::string tree = root + "/library";
 
-    printf("Generating %d files in %d folders under %s ...\n", kFolders * kFilesPerFolder, kFolders,
-           tree.c_str());
+    printf("Generating %d files in %d folders under %s ...\n", files, folder_count, tree.c_str());
     fflush(stdout);
     if (!make_tree(tree)) {
         fprintf(stderr, "could not create the tree\n");
@@ -138,44 +175,64 @@ int main(int argc, char** argv) {
     time_find(tree); // warms the caches for both sides alike
     add_combo(GTK_COMBO_BOX(gui.folder_combo), tree.c_str());
     run_until_filled(&gui);
-    int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui.game_store), nullptr);
+    int rows = game_model_listed(gui.game_store);
+    long listed_kb = resident_kb();
 
     std::vector<double> finds, refills, reversals;
+    double refill_stall = 0, reversal_stall = 0;
     bool selected = true;
+    Ticks ticks;
     for (int round = 0; round < kRounds; ++round) {
         finds.push_back(time_find(tree));
+        ticks.start();
         double start = now();
         fill_list(nullptr, &gui);
         run_until_filled(&gui);
         refills.push_back(now() - start);
-        selected = selected && first_row_selected(&gui);
+        refill_stall = std::max(refill_stall, ticks.stop());
+        selected = selected && first_row_selected(&gui) && game_model_listed(gui.game_store) == rows;
+        ticks.start();
         start = now();
         header_clicked(gui.game_column, &gui);
-        run_until_idle();
+        run_until_filled(&gui);
         reversals.push_back(now() - start);
+        reversal_stall = std::max(reversal_stall, ticks.stop());
     }
     // Leave the direction as it was: an even number of reversals.
     if (kRounds % 2 != 0)
         header_clicked(gui.game_column, &gui);
+    run_until_filled(&gui);
 
-    // Every file listed, for the memory the 100,000 entries take.
+    // Every file listed, and back to an empty folder: dropping the largest list.
+    ticks.start();
     activate(&gui, "radiomenuall");
-    long full_kb = resident_kb();
-    int all_rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui.game_store), nullptr);
+    int all_rows = game_model_listed(gui.game_store);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(gui.folder_combo), 1);
+    run_until_filled(&gui);
+    double all_stall = ticks.stop();
 
     double find_s = median(finds), refill_s = median(refills), reverse_s = median(reversals);
-    double memory_mb = (full_kb - empty_kb) / 1024.0;
-    bool ok = refill_s <= 2.5 * find_s && reverse_s <= 1.5 * find_s && memory_mb <= 60 &&
-              selected && all_rows == kFolders * kFilesPerFolder;
-    printf("rows listed (ROM filter, recursive): %d of %d files\n", rows,
-           kFolders * kFilesPerFolder);
+    double row_bytes = (listed_kb - empty_kb) * 1024.0 / rows;
+    // Every file of a million listed is a million rows, beyond the million files the targets
+    // are set for (650,006 rows under the ROM filter): its figure is shown, not judged.
+    double stall = std::max(refill_stall, reversal_stall);
+    if (!million)
+        stall = std::max(stall, all_stall);
+    double refill_target = million ? 1.3 : 1.0;
+    bool ok = refill_s <= refill_target * find_s && reverse_s <= 1.5 * find_s && stall <= 50 &&
+              (!million || row_bytes <= 300) && selected && all_rows == files;
+    printf("rows listed (ROM filter, recursive): %d of %d files\n", rows, files);
     printf("find | sort:     %.3f s (median of %d)\n", find_s, kRounds);
-    printf("refill to idle:  %.3f s  ratio %.2f  (target <= 2.50)%s\n", refill_s, refill_s / find_s,
-           selected ? "" : "  FIRST GAME NOT SELECTED");
+    printf("refill to idle:  %.3f s  ratio %.2f  (target <= %.2f)%s\n", refill_s, refill_s / find_s,
+           refill_target, selected ? "" : "  FIRST GAME NOT SELECTED");
     printf("header reversal: %.3f s  ratio %.2f  (target <= 1.50)\n", reverse_s,
            reverse_s / find_s);
-    printf("resident memory: %.1f MB for %d listed entries above an empty list  (target <= 60)\n",
-           memory_mb, all_rows);
+    printf("longest main-loop turn: refill %.1f ms, reversal %.1f ms  (target <= 50)\n",
+           refill_stall, reversal_stall);
+    printf("  every file listed (%d rows) and dropped: %.1f ms%s\n", all_rows, all_stall,
+           million ? "" : "  (target <= 50)");
+    printf("resident memory: %.1f MB for %d listed rows above an empty list, %.0f bytes a row%s\n",
+           (listed_kb - empty_kb) / 1024.0, rows, row_bytes, million ? "  (target <= 300)" : "");
     printf("%s\n", ok ? "all targets met" : "TARGETS MISSED");
     fflush(stdout);
 

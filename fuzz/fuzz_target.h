@@ -21,7 +21,10 @@
     X(prefs_round_trip)                                                                            \
     X(scan_names)                                                                                  \
     X(dat_reader)                                                                                  \
-    X(identify_cache)
+    X(identify_cache)                                                                              \
+    X(state_file)                                                                                  \
+    X(history_text)                                                                                \
+    X(level_file)
 
 #define ROVENA_DECLARE_FUZZ_TARGET(name) int fuzz_##name(const uint8_t* data, size_t size);
 ROVENA_FUZZ_TARGETS(ROVENA_DECLARE_FUZZ_TARGET)

@@ -31,6 +31,25 @@ done
 man -l "$root/usr/share/man/man1/rovena.1.gz" 2>&1 > /dev/null | grep . && fail "manual page warnings"
 man -l "$root/usr/share/man/man1/rovena.1.gz" 2>/dev/null | grep -q MEDNAFEN_HOME || fail "manual page"
 
+# The licence travels with the package: the machine-readable copyright file names it and
+# the changelog is compressed, as Debian wants them.
+doc=$root/usr/share/doc/rovena
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$doc/copyright" || fail "copyright file"
+grep -qx 'License: GPL-2.0+' "$doc/copyright" || fail "copyright file names no licence"
+gzip -t "$doc/changelog.gz" || fail "changelog"
+grep -q '<project_license>GPL-2.0-or-later</project_license>' \
+  "$root/usr/share/metainfo/org.rovena.Rovena.metainfo.xml" || fail "AppStream licence"
+# lintian is the judge of a Debian package; errors fail, warnings and notes do not.
+if command -v lintian > /dev/null; then
+  status=0
+  lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 || status=$?
+  grep -v '^running with root privileges' "$work/lintian.log" || true
+  [ "$status" -eq 0 ] || fail "lintian reports errors"
+else
+  echo "lintian not installed: the package's Debian checks were skipped"
+fi
+
 # Handlers are found by name at run time: the stripped program must still export every one.
 nm -D --defined-only "$root/usr/bin/rovena" | awk '{print $3}' | sort -u > "$work/exported"
 missing=$(sort -u "$build/ui/handlers.txt" | comm -23 - "$work/exported")

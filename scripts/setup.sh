@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtk2.0-dev libsdl2-dev libglib2.0-dev-bin
           libgtest-dev googletest xvfb xauth xdotool x11-utils locales procps
-          zlib1g-dev libzip-dev dpkg-dev file xz-utils desktop-file-utils appstream man-db
+          zlib1g-dev libzip-dev dpkg-dev file xz-utils desktop-file-utils appstream man-db lintian
           # setxkbmap and its layouts, for the tests under a Russian keyboard layout.
           x11-xkb-utils xkb-data
           # The distribution's emulator, for the tests against the real one. Its package

@@ -1,5 +1,9 @@
 #include "launch/command_line.h"
 
+#include <glib.h>
+
+#include <cstring>
+
 const char kSecretMask[] = "********";
 
 namespace {
@@ -53,5 +57,25 @@ std::string command_string(const LaunchCommand& command, bool mask_secrets) {
     if (connect_requested(command))
         line += " -connect";
     line += " " + quoted(command.game);
+    return line;
+}
+
+std::string shell_word(const std::string& argument) {
+    bool plain = !argument.empty();
+    for (unsigned char c : argument)
+        plain = plain && c != 0 && (g_ascii_isalnum(c) || strchr("_@%+=:,./-", c) != nullptr);
+    if (plain)
+        return argument;
+    g_autofree gchar* quoted = g_shell_quote(argument.c_str());
+    return quoted;
+}
+
+std::string shell_line(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty())
+            line += ' ';
+        line += shell_word(argument);
+    }
     return line;
 }

@@ -35,3 +35,10 @@ std::vector<std::string> shown_arguments(const LaunchCommand& command);
 
 // What the shown command line has in place of a secret value.
 extern const char kSecretMask[];
+
+// One argument as a POSIX shell reads it back: as it stands when it holds only characters no
+// shell treats specially, else in single quotes (g_shell_quote).
+std::string shell_word(const std::string& argument);
+
+// The arguments as one shell command line: their shell words joined by single blanks.
+std::string shell_line(const std::vector<std::string>& arguments);

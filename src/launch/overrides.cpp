@@ -9,62 +9,12 @@
 
 namespace {
 
-// The emulator's modules: the prefixes of their settings and the names of their override files.
-const char* const kModules[] = {"apple2", "cdplay", "demo",       "gb",  "gba",      "gg",   "lynx",
-                                "md",     "nes",    "ngp",        "pce", "pce_fast", "pcfx", "psx",
-                                "sms",    "snes",   "snes_faust", "ss",  "vb",       "wswan"};
-
 std::string join(const std::string& folder, const std::string& name) {
     g_autofree gchar* path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
     return path;
 }
 
 } // namespace
-
-std::string option_module(const std::string& full_name) {
-    size_t start = !full_name.empty() && full_name[0] == '-' ? 1 : 0;
-    size_t dot = full_name.find('.', start);
-    if (dot == std::string::npos)
-        return "";
-    std::string prefix = full_name.substr(start, dot - start);
-    for (const char* module : kModules)
-        if (prefix == module)
-            return prefix;
-    return "";
-}
-
-std::string game_file_base(const std::string& game_path) {
-    size_t slash = game_path.rfind(G_DIR_SEPARATOR);
-    std::string name = slash == std::string::npos ? game_path : game_path.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    // A name that is all extension (".nes") keeps it: there is no base without it.
-    if (dot != std::string::npos && dot > 0)
-        name.resize(dot);
-    return name;
-}
-
-std::string game_module_of(const std::string& game_path) {
-    // Only extensions one module alone loads.
-    static const struct {
-        const char* extension;
-        const char* module;
-    } kExtensions[] = {
-        {"nes", "nes"}, {"fds", "nes"},  {"unf", "nes"},  {"unif", "nes"},  {"nsf", "nes"},
-        {"gb", "gb"},   {"gbc", "gb"},   {"cgb", "gb"},   {"sgb", "gb"},    {"gba", "gba"},
-        {"agb", "gba"}, {"lnx", "lynx"}, {"ngp", "ngp"},  {"ngc", "ngp"},   {"ngpc", "ngp"},
-        {"vb", "vb"},   {"vboy", "vb"},  {"ws", "wswan"}, {"wsc", "wswan"}, {"gg", "gg"},
-        {"sms", "sms"}, {"md", "md"},    {"gen", "md"},   {"smd", "md"},
-    };
-    size_t slash = game_path.rfind(G_DIR_SEPARATOR);
-    size_t dot = game_path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
-    g_autofree gchar* extension = g_ascii_strdown(game_path.c_str() + dot + 1, -1);
-    for (const auto& known : kExtensions)
-        if (strcmp(extension, known.extension) == 0)
-            return known.module;
-    return "";
-}
 
 std::vector<std::string> override_files(const OverrideContext& context,
                                         const std::string& full_name) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/emulator_files.h"
+#include "settings/option_levels.h"
 
 // Where the override files of one launch are.
 struct OverrideContext {
@@ -17,19 +18,6 @@ struct OverrideContext {
     std::string game_module;   // the module that will load the game ("nes"), "" when unknown
     std::string game_path;     // the game as passed, in the file system's encoding
 };
-
-// The emulator module a full option name ("-nes.special") belongs to, or "" for a setting of
-// no module ("-video.fs", "-sound.volume").
-std::string option_module(const std::string& full_name);
-
-// The game's file name without folder and without its last extension, as the emulator names
-// per-game files ("Game (E).nes" -> "Game (E)").
-std::string game_file_base(const std::string& game_path);
-
-// The module the emulator loads a game file with, when its extension tells it beyond doubt
-// ("Game.nes" -> "nes"); "" for a CD image, an archive, or an extension two modules share
-// (".pce": pce or pce_fast, ".sfc": snes or snes_faust).
-std::string game_module_of(const std::string& game_path);
 
 // The override files that apply to an option, in the order the emulator reads them (a later
 // one wins): the module file, then the per-game file. The module is the option's own, or the

@@ -63,12 +63,16 @@ bool game_file_accepted(const char* name, size_t length, int filter_mode) {
     }
 }
 
-gchar* game_entry_new(const std::string& folder, const char* name, size_t length) {
-    // name, separator, folder, separator (unless the folder already ends with one), name
+namespace {
+
+size_t entry_size(const std::string& folder, size_t length) {
     bool joined = !folder.empty() && folder.back() == G_DIR_SEPARATOR;
-    size_t size = length + 1 + folder.size() + (joined ? 0 : 1) + length;
-    gchar* entry = static_cast<gchar*>(g_malloc(size + 1));
-    gchar* p = entry;
+    return length + 1 + folder.size() + (joined ? 0 : 1) + length + 1;
+}
+
+// name, separator, folder, separator (unless the folder already ends with one), name, NUL
+void write_entry(char* p, const std::string& folder, const char* name, size_t length) {
+    bool joined = !folder.empty() && folder.back() == G_DIR_SEPARATOR;
     memcpy(p, name, length);
     p += length;
     *p++ = G_DIR_SEPARATOR;
@@ -78,15 +82,84 @@ gchar* game_entry_new(const std::string& folder, const char* name, size_t length
         *p++ = G_DIR_SEPARATOR;
     memcpy(p, name, length);
     p[length] = '\0';
+}
+
+// Blocks grow from small (a folder of a few games) to large (a library of a million).
+constexpr size_t kFirstBlock = 16 * 1024;
+constexpr size_t kLargestBlock = 1024 * 1024;
+
+} // namespace
+
+gchar* game_entry_new(const std::string& folder, const char* name, size_t length) {
+    gchar* entry = static_cast<gchar*>(g_malloc(entry_size(folder, length)));
+    write_entry(entry, folder, name, length);
     return entry;
 }
 
-GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, int filter_mode,
-                             WalkProgress* progress) {
-    // A tree is read by a few threads at once, each adding to its own list; one folder by one.
+char* TextBlocks::allocate(size_t size) {
+    if (size > left_) {
+        size_t block = std::min(kLargestBlock, kFirstBlock << std::min<size_t>(blocks_.size(), 8));
+        block = std::max(block, size);
+        blocks_.emplace_back(new char[block]);
+        next_ = blocks_.back().get();
+        left_ = block;
+    }
+    char* at = next_;
+    next_ += size;
+    left_ -= size;
+    return at;
+}
+
+void TextBlocks::adopt(TextBlocks&& other) {
+    // New texts still go to this one's current block; the other's blocks are only kept.
+    for (auto& block : other.blocks_)
+        blocks_.push_back(std::move(block));
+    other.blocks_.clear();
+    other.next_ = nullptr;
+    other.left_ = 0;
+}
+
+void GameRows::add(const std::string& folder, const char* name, size_t length) {
+    char* entry = texts.allocate(entry_size(folder, length));
+    write_entry(entry, folder, name, length);
+    rows.push_back({entry, static_cast<guint32>(length), 0});
+}
+
+void GameRows::add_path(const char* path) {
+    const char* slash = strrchr(path, G_DIR_SEPARATOR);
+    const char* name = slash != nullptr ? slash + 1 : path;
+    size_t length = strlen(name);
+    if (length == 0)
+        return;
+    if (slash == nullptr) {
+        // A bare file name is its own path.
+        char* entry = texts.allocate(2 * length + 2);
+        memcpy(entry, name, length);
+        entry[length] = G_DIR_SEPARATOR;
+        memcpy(entry + length + 1, name, length + 1);
+        rows.push_back({entry, static_cast<guint32>(length), 0});
+        return;
+    }
+    // The root keeps its one separator.
+    std::string folder(path, slash == path ? 1 : static_cast<size_t>(slash - path));
+    add(folder, name, length);
+}
+
+void GameRows::append(GameRows&& other) {
+    if (rows.empty())
+        rows = std::move(other.rows);
+    else
+        rows.insert(rows.end(), other.rows.begin(), other.rows.end());
+    other.rows.clear();
+    texts.adopt(std::move(other.texts));
+}
+
+void collect_game_rows(GameRows& rows, const char* folder, int view_mode, int filter_mode,
+                       WalkProgress* progress) {
+    // A tree is read by a few threads at once, each adding to its own rows; one folder by one.
     bool recursive = view_mode == kViewRecursive;
     int workers = recursive ? static_cast<int>(std::clamp(g_get_num_processors(), 1u, 4u)) : 1;
-    std::vector<GSList*> found(workers, nullptr);
+    std::vector<GameRows> found(workers);
     walk_folder_shared(
         folder, recursive, workers,
         [&found, filter_mode, progress](int worker, const std::string& where, const char* name,
@@ -94,12 +167,15 @@ GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, in
             if (progress != nullptr)
                 progress->seen.fetch_add(1, std::memory_order_relaxed);
             if (game_file_accepted(name, length, filter_mode))
-                found[worker] = g_slist_prepend(found[worker], game_entry_new(where, name, length));
+                found[worker].add(where, name, length);
         },
         progress != nullptr ? &progress->cancel : nullptr);
-    for (GSList* part : found)
-        list = g_slist_concat(part, list);
-    return list;
+    size_t total = rows.rows.size();
+    for (const GameRows& part : found)
+        total += part.rows.size();
+    rows.rows.reserve(total);
+    for (GameRows& part : found)
+        rows.append(std::move(part));
 }
 
 gint descend_sort(gconstpointer a, gconstpointer b) {
@@ -116,7 +192,7 @@ namespace {
 struct SortKey {
     guint64 high, low;
     const char* text;
-    GSList* node;
+    guint32 row;
 };
 
 guint64 big_endian_bytes(const char* text, size_t length) {
@@ -156,23 +232,20 @@ void sort_keys(SortKey* begin, SortKey* end, size_t offset) {
 
 } // namespace
 
-GSList* sort_game_entries(GSList* list, bool descending) {
+void sort_game_rows(std::vector<GameRow>& rows, bool descending) {
     std::vector<SortKey> keys;
-    for (GSList* l = list; l != nullptr; l = l->next)
-        keys.push_back({0, 0, static_cast<const char*>(l->data), l});
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.push_back({0, 0, rows[i].entry, static_cast<guint32>(i)});
     sort_keys(keys.data(), keys.data() + keys.size(), 0);
-    // The nodes are linked again in the new order; entries are all different, so Z to A is
-    // A to Z read backwards.
-    GSList* head = nullptr;
-    auto link = [&head](SortKey& key) {
-        key.node->next = head;
-        head = key.node;
-    };
+    // Entries are all different, so Z to A is A to Z read backwards.
     if (descending)
-        std::for_each(keys.begin(), keys.end(), link);
-    else
-        std::for_each(keys.rbegin(), keys.rend(), link);
-    return head;
+        std::reverse(keys.begin(), keys.end());
+    std::vector<GameRow> sorted;
+    sorted.reserve(rows.size());
+    for (const SortKey& key : keys)
+        sorted.push_back(rows[key.row]);
+    rows = std::move(sorted);
 }
 
 size_t game_entry_name_length(const char* entry) {

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 // Filter modes (GuiState::filter_mode, the preferences' "Filter").
 constexpr int kFilterAll = 0;
@@ -27,23 +29,59 @@ bool game_file_accepted(const char* name, size_t length, int filter_mode);
 // A new game entry for the file `name` of `folder`.
 gchar* game_entry_new(const std::string& folder, const char* name, size_t length);
 
-// Adds the entries of the accepted files of `folder` (and, for kViewRecursive, of every folder
-// below it) to the front of `list`, and returns the new list. Unreadable folders add nothing.
-// With `progress`, every file seen (accepted or not) is counted, and the walk stops early once
-// progress->cancel is set (the list then holds what was found so far).
+// Texts of many rows in a few large blocks, so that dropping a list of any size frees a handful
+// of blocks instead of one allocation per row. Texts never move once written.
+class TextBlocks {
+  public:
+    // Room for `size` bytes, valid until the blocks are dropped.
+    char* allocate(size_t size);
+    // Takes the other's blocks; their texts stay where they are.
+    void adopt(TextBlocks&& other);
+
+  private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    size_t left_ = 0;
+};
+
+// One row of a game list. A plain record: later marks of a row go beside these fields.
+struct GameRow {
+    const char* entry = nullptr; // the game entry (name, separator, full path), in the texts
+    guint32 name_length = 0;     // length of its name part
+    guint32 flags = 0;           // marks of the row; none for a plain file
+};
+
+// The rows of a list and the texts they point into.
+struct GameRows {
+    std::vector<GameRow> rows;
+    TextBlocks texts;
+
+    // Adds the row of the file `name` of `folder`.
+    void add(const std::string& folder, const char* name, size_t length);
+    // Adds the row of a file by its full path, whatever folder it is in; nothing for a path
+    // without a file name.
+    void add_path(const char* path);
+    // Moves the other's rows after these.
+    void append(GameRows&& other);
+};
+
+// Adds the rows of the accepted files of `folder` (and, for kViewRecursive, of every folder
+// below it) to `rows`, in no particular order. Unreadable folders add nothing. With `progress`,
+// every file seen (accepted or not) is counted, and the walk stops early once progress->cancel
+// is set (the rows then hold what was found so far).
 struct WalkProgress {
     std::atomic<bool> cancel{false};
     std::atomic<size_t> seen{0};
 };
-GSList* collect_game_entries(GSList* list, const char* folder, int view_mode, int filter_mode,
-                             WalkProgress* progress = nullptr);
+void collect_game_rows(GameRows& rows, const char* folder, int view_mode, int filter_mode,
+                       WalkProgress* progress = nullptr);
 
 // Byte-order comparisons of two entries (strcmp): descend_sort runs A to Z, ascend_sort Z to A.
 gint descend_sort(gconstpointer a, gconstpointer b);
 gint ascend_sort(gconstpointer a, gconstpointer b);
 
-// Sorts the entries, Z to A when `descending`, else A to Z; returns the new list head.
-GSList* sort_game_entries(GSList* list, bool descending);
+// Sorts the rows by their entries, Z to A when `descending`, else A to Z.
+void sort_game_rows(std::vector<GameRow>& rows, bool descending);
 
 // Length of the name part of an entry (up to its first separator).
 size_t game_entry_name_length(const char* entry);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "library/game_model.h"
 #include "library/identifier.h"
 #include "library/search_text.h"
 #include "platform/user_folders.h"
@@ -166,15 +167,17 @@ void identify_listed_games(GuiState* gui) {
     id->known.clear();
     id->identified = 0;
     std::vector<std::string> paths;
-    GtkTreeModel* model = list_model(gui);
-    GtkTreeIter iter;
-    for (bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &iter); more;
-         more = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* path = nullptr;
-        gtk_tree_model_get(model, &iter, kPathColumn, &path, -1);
-        if (path != nullptr)
-            paths.emplace_back(path);
-        g_free(path);
+    if (gui->game_store != nullptr) {
+        // All the rows, not only those the view was told of yet, in the order shown: the first
+        // rows are those on the screen.
+        const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+        paths.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const GameRow& row =
+                rows[game_model_reversed(gui->game_store) ? rows.size() - 1 - i : i];
+            if (row.entry[row.name_length] == G_DIR_SEPARATOR)
+                paths.emplace_back(row.entry + row.name_length + 1);
+        }
     }
     id->listed = paths.size();
     const char* folder = dat_folder(gui);
@@ -277,8 +280,7 @@ void show_selected_game(GuiState* gui) {
 void show_game_count(GuiState* gui) {
     if (gui->count_statusbar == nullptr)
         return;
-    GtkTreeModel* model = list_model(gui);
-    int rows = model != nullptr ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+    int rows = gui->game_store != nullptr ? game_model_listed(gui->game_store) : 0;
     g_autofree gchar* text = nullptr;
     Identification* id = gui->identification;
     if (id != nullptr && id->has_dats && id->listed > 0)

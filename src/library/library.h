@@ -34,16 +34,19 @@ G_MODULE_EXPORT void search_icon_press(GtkEntry* entry, GtkEntryIconPosition pos
 // Shows only the rows whose file name or game name holds the search entry's text.
 void apply_game_search(GuiState* gui);
 
-// True while the walk of the shown folder runs on its thread; the list is filled when it ends.
+struct GameRows;
+
+// Shows `rows` as the game list instead of the folder's, in their order read in the header's
+// direction, and selects the first, as a refill does.
+void show_game_rows(GuiState* gui, GameRows&& rows);
+
+// True until the list of the shown folder is filled: while its walk runs on its thread, and
+// while the view is told of the rows it did not take at once.
 bool folder_walk_running(GuiState* gui);
 // Walks whose thread has not been joined yet, cancelled ones included.
 size_t folder_walk_threads(GuiState* gui);
 // Cancels every walk and waits for their threads; their results are dropped.
 void release_folder_walks(GuiState* gui);
-
-// A new, empty store for the game list: the shown name and the path of each game. Its order is
-// the scan's; GTK never sorts it.
-GtkListStore* new_game_store();
 
 // Puts `text` at the top of the combo box's one-column list store and makes it the active row
 // (for "cbpath" that scans and shows the folder at once). Duplicates are not checked. A combo

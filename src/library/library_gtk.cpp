@@ -6,6 +6,7 @@
 
 #include "library/game_entries.h"
 #include "library/identify_view.h"
+#include "library/game_model.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -14,29 +15,63 @@ namespace {
 constexpr guint kStatusContext = 1;
 const char kNoGameSelected[] = " Выбранная игра: не выбрана";
 
-void free_game_files(GuiState* gui) {
-    g_slist_free_full(gui->game_files, g_free);
-    gui->game_files = nullptr;
-}
+// A view attached to the model takes this many rows at once (a few milliseconds of building
+// its own tree of rows); the rest it is told of in slices of the main loop.
+constexpr gint kRowsAtOnce = 20000;
+// One slice of telling the view of further rows, between which the window is drawn.
+constexpr gint64 kSliceMicroseconds = 15000;
 
-// The view must not follow the store row by row while it is cleared or refilled.
+void stop_slices(GuiState* gui);
+void start_slices(GuiState* gui);
+
+// The view must not follow the model while its rows, direction or subset change.
 void detach_game_store(GuiState* gui) {
+    stop_slices(gui);
+    // The model already shows no row when the view lets it go: the view then drops its own
+    // record of each row without asking the model about every one of them, which for a list
+    // of a million rows would hold the window for a tenth of a second.
+    game_model_restart(gui->game_store, 0);
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), nullptr);
 }
 
 void attach_game_store(GuiState* gui) {
     // All rows are one line high: the view measures one row instead of every row.
     gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(gui->game_view), TRUE);
+    game_model_restart(gui->game_store, kRowsAtOnce);
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
+    if (game_model_shown(gui->game_store) < game_model_listed(gui->game_store))
+        start_slices(gui);
 }
 
-// Empties the list by putting a new store in the old one's place: dropping the old store frees
-// its rows at once, where clearing it would report every row as removed.
-void replace_game_store(GuiState* gui) {
-    GtkListStore* old = gui->game_store;
-    gui->game_store = new_game_store();
+// Lists of this many rows and more are dropped on a thread of their own: giving back a few
+// hundred large blocks can take a good part of a frame.
+constexpr size_t kRowsDroppedAside = 100000;
+
+void drop_game_rows(GameRows&& rows) {
+    if (rows.rows.size() < kRowsDroppedAside)
+        return;
+    GameRows* aside = new GameRows(std::move(rows));
+    GThread* thread = g_thread_try_new(
+        "drop-rows",
+        [](gpointer data) -> gpointer {
+            delete static_cast<GameRows*>(data);
+            return nullptr;
+        },
+        aside, nullptr);
+    if (thread != nullptr)
+        g_thread_unref(thread);
+    else
+        delete aside;
+}
+
+// Replaces the rows of the detached model; the old ones go in a few large blocks.
+void replace_game_rows(GuiState* gui, GameRows&& rows) {
+    detach_game_store(gui);
+    drop_game_rows(game_model_replace(gui->game_store, std::move(rows)));
+    game_model_set_reversed(gui->game_store,
+                            gtk_tree_view_column_get_sort_order(gui->game_column) !=
+                                GTK_SORT_ASCENDING);
     attach_game_store(gui);
-    g_object_unref(old);
 }
 
 void show_status(GtkWidget* bar, const char* text) {
@@ -44,40 +79,9 @@ void show_status(GtkWidget* bar, const char* text) {
     gtk_statusbar_push(GTK_STATUSBAR(bar), kStatusContext, text);
 }
 
-bool sorted_descending(GuiState* gui) {
-    return gtk_tree_view_column_get_sort_order(gui->game_column) != GTK_SORT_ASCENDING;
-}
-
-void populate_list(GuiState* gui) {
-    // The values are lent to the store, which keeps its own copy of each: nothing else is
-    // copied or freed per row.
-    gint columns[2] = {0, 1};
-    GValue values[2] = {G_VALUE_INIT, G_VALUE_INIT};
-    g_value_init(&values[0], G_TYPE_STRING);
-    g_value_init(&values[1], G_TYPE_STRING);
-    gint row = 0;
-    for (GSList* l = gui->game_files; l != nullptr; l = l->next) {
-        gchar* entry = static_cast<gchar*>(l->data);
-        size_t length = game_entry_name_length(entry);
-        if (entry[length] == '\0')
-            continue; // not an entry of ours
-        g_autofree gchar* shown = game_display_name(entry, length);
-        // Column 0 is what the user reads, column 1 the real path the launch opens. The name
-        // is ended in place for the copy and the separator put back.
-        entry[length] = '\0';
-        g_value_set_static_string(&values[0], shown != nullptr ? shown : entry);
-        g_value_set_static_string(&values[1], entry + length + 1);
-        gtk_list_store_insert_with_valuesv(gui->game_store, nullptr, row++, columns, values, 2);
-        entry[length] = G_DIR_SEPARATOR;
-    }
-    g_value_unset(&values[0]);
-    g_value_unset(&values[1]);
-}
-
 void change_list(GuiState* gui) {
     g_autofree gchar* count =
-        g_strdup_printf(" Игр в списке: %i",
-                        gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui->game_store), nullptr));
+        g_strdup_printf(" Игр в списке: %i", game_model_listed(gui->game_store));
     gtk_statusbar_pop(GTK_STATUSBAR(gui->count_statusbar), kStatusContext);
     gtk_statusbar_pop(GTK_STATUSBAR(gui->game_statusbar), kStatusContext);
     gtk_statusbar_push(GTK_STATUSBAR(gui->count_statusbar), kStatusContext, count);
@@ -88,6 +92,13 @@ void change_list(GuiState* gui) {
         gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(gui->game_scroll));
     gtk_adjustment_set_value(scroll, 0.0);
     gtk_widget_grab_focus(gui->game_view);
+}
+
+void select_first_game(GuiState* gui) {
+    GtkTreeIter first;
+    if (gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui->game_store), &first))
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                                       &first);
 }
 
 void show_folder(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
@@ -129,21 +140,19 @@ void set_view_mode(GuiState* gui, int mode) {
 }
 
 // One walk of a folder on its own thread. The thread reads only the job's own fields and writes
-// `entries`, `progress` and `done_source`; everything else belongs to the main thread.
+// `rows`, `progress` and `done_source`; everything else belongs to the main thread.
 struct WalkJob {
     GuiState* gui = nullptr;
     std::string folder;
     int view_mode = kViewFolder;
     int filter_mode = kFilterAll;
-    bool descending = false;
     WalkProgress progress;
-    GSList* entries = nullptr; // sorted; handed to the list when the walk is the current one
+    GameRows rows; // sorted A to Z; handed to the list when the walk is the current one
     GThread* thread = nullptr;
     std::atomic<guint> done_source{0};
 };
 
 void free_job(WalkJob* job) {
-    g_slist_free_full(job->entries, g_free);
     delete job;
 }
 
@@ -155,6 +164,7 @@ struct FolderWalks {
     std::vector<WalkJob*> jobs;
     WalkJob* current = nullptr;
     guint progress_source = 0;
+    guint slice_source = 0; // telling the view of the rows it has not taken yet
 };
 
 namespace {
@@ -187,26 +197,36 @@ void stop_progress(FolderWalks* walks) {
     walks->progress_source = 0;
 }
 
+gboolean show_slice(gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    if (!game_model_show_more(gui->game_store, g_get_monotonic_time() + kSliceMicroseconds))
+        return G_SOURCE_CONTINUE;
+    gui->folder_walks->slice_source = 0;
+    return G_SOURCE_REMOVE;
+}
+
+void start_slices(GuiState* gui) {
+    FolderWalks* walks = folder_walks(gui);
+    if (walks->slice_source == 0)
+        // Below redrawing and resizing, so the window shows each slice's rows.
+        walks->slice_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, show_slice, gui, nullptr);
+}
+
+void stop_slices(GuiState* gui) {
+    FolderWalks* walks = gui->folder_walks;
+    if (walks != nullptr && walks->slice_source != 0)
+        g_source_remove(walks->slice_source);
+    if (walks != nullptr)
+        walks->slice_source = 0;
+}
+
 // The list as the synchronous refill left it: filled, counted, scrolled up, the first game
-// selected.
+// selected. The header may have been clicked while the walk ran: the rows are shown in the
+// direction it shows now.
 void finish_fill(GuiState* gui, WalkJob* job) {
-    free_game_files(gui);
-    gui->game_files = job->entries;
-    job->entries = nullptr;
-    // The header may have been clicked while the walk ran.
-    if (sorted_descending(gui) != job->descending)
-        gui->game_files = g_slist_reverse(gui->game_files);
-    // The refill put in an empty store; should anything have been added since, a new one.
-    if (gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui->game_store), nullptr) > 0)
-        replace_game_store(gui);
-    detach_game_store(gui);
-    populate_list(gui);
-    attach_game_store(gui);
+    replace_game_rows(gui, std::move(job->rows));
     change_list(gui);
-    GtkTreeIter first;
-    if (gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui->game_store), &first))
-        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
-                                       &first);
+    select_first_game(gui);
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
     identify_listed_games(gui);
 }
@@ -228,11 +248,10 @@ gboolean walk_done(gpointer data) {
 
 gpointer walk_thread(gpointer data) {
     WalkJob* job = static_cast<WalkJob*>(data);
-    GSList* list = collect_game_entries(nullptr, job->folder.c_str(), job->view_mode,
-                                        job->filter_mode, &job->progress);
+    collect_game_rows(job->rows, job->folder.c_str(), job->view_mode, job->filter_mode,
+                      &job->progress);
     if (!job->progress.cancel.load())
-        list = sort_game_entries(list, job->descending);
-    job->entries = list;
+        sort_game_rows(job->rows.rows, false);
     job->done_source = g_idle_add_full(G_PRIORITY_DEFAULT, walk_done, job, nullptr);
     return nullptr;
 }
@@ -253,7 +272,6 @@ void start_walk(GuiState* gui, const char* folder) {
     job->folder = folder;
     job->view_mode = gui->view_mode;
     job->filter_mode = gui->filter_mode;
-    job->descending = sorted_descending(gui);
     walks->jobs.push_back(job);
     walks->current = job;
     show_progress(gui, 0);
@@ -264,7 +282,8 @@ void start_walk(GuiState* gui, const char* folder) {
 } // namespace
 
 bool folder_walk_running(GuiState* gui) {
-    return gui->folder_walks != nullptr && gui->folder_walks->current != nullptr;
+    return gui->folder_walks != nullptr &&
+           (gui->folder_walks->current != nullptr || gui->folder_walks->slice_source != 0);
 }
 
 size_t folder_walk_threads(GuiState* gui) {
@@ -284,15 +303,18 @@ void release_folder_walks(GuiState* gui) {
         free_job(job);
     }
     stop_progress(walks);
+    stop_slices(gui);
     delete walks;
     gui->folder_walks = nullptr;
 }
 
-GtkListStore* new_game_store() {
-    GtkListStore* store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
-    gtk_tree_sortable_set_sort_column_id(
-        GTK_TREE_SORTABLE(store), GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, GTK_SORT_ASCENDING);
-    return store;
+void show_game_rows(GuiState* gui, GameRows&& rows) {
+    cancel_walk(gui);
+    replace_game_rows(gui, std::move(rows));
+    change_list(gui);
+    select_first_game(gui);
+    gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+    identify_listed_games(gui);
 }
 
 void prepend_combo_row(GtkComboBox* combo, const char* text) {
@@ -317,13 +339,10 @@ void fill_list(GtkComboBox*, GuiState* gui) {
         gchar* folder = nullptr;
         gtk_tree_model_get(gtk_combo_box_get_model(folders), &active, 0, &folder, -1);
         replace_string(gui->rom_dir, folder);
-        // The walk starts first: the old store goes on this thread while it runs. The old
-        // entries go before it, as they came from the last walk's allocator, which the new
-        // walk will most likely be given again.
-        free_game_files(gui);
+        // The walk starts first: the old rows go on this thread while it runs.
         if (gui->rom_dir != nullptr)
             start_walk(gui, gui->rom_dir);
-        replace_game_store(gui);
+        replace_game_rows(gui, GameRows());
         if (gui->rom_dir != nullptr) {
             // The list is filled when the walk reports; until then nothing is selected and the
             // games status bar counts the files seen.
@@ -334,10 +353,7 @@ void fill_list(GtkComboBox*, GuiState* gui) {
             return;
         }
         change_list(gui);
-        GtkTreeIter first;
-        if (gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui->game_store), &first))
-            gtk_tree_selection_select_iter(
-                gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), &first);
+        select_first_game(gui);
     }
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
 }
@@ -346,18 +362,10 @@ void header_clicked(GtkTreeViewColumn*, GuiState* gui) {
     GtkSortType order = gtk_tree_view_column_get_sort_order(gui->game_column);
     gtk_tree_view_column_set_sort_order(
         gui->game_column, order == GTK_SORT_DESCENDING ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
-    // The entries are all different, so the reversed list is the list sorted the other way.
-    // The rows are moved, not made again: one reordering of the detached store.
+    // The entries are all different, so the list read backwards is the list sorted the other
+    // way: the model only changes the direction it shows its rows in.
     detach_game_store(gui);
-    gui->game_files = g_slist_reverse(gui->game_files);
-    GtkTreeModel* model = GTK_TREE_MODEL(gui->game_store);
-    gint rows = gtk_tree_model_iter_n_children(model, nullptr);
-    if (rows > 1) {
-        std::vector<gint> order(rows);
-        for (gint i = 0; i < rows; ++i)
-            order[i] = rows - 1 - i;
-        gtk_list_store_reorder(gui->game_store, order.data());
-    }
+    game_model_set_reversed(gui->game_store, order != GTK_SORT_DESCENDING);
     attach_game_store(gui);
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
 }
@@ -403,10 +411,9 @@ void remove_folder(GtkWidget*, GuiState* gui) {
         return;
     // The combo reports the loss of its active row ("changed"); fill_list then finds none.
     gtk_list_store_remove(GTK_LIST_STORE(gtk_combo_box_get_model(folders)), &active);
-    replace_game_store(gui);
+    replace_game_rows(gui, GameRows());
     // Detaching the model turned the arrow off; the header keeps showing the direction.
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
-    free_game_files(gui);
     show_status(gui->count_statusbar, " Игр в списке: 0 ");
     show_status(gui->game_statusbar, kNoGameSelected);
     replace_string(gui->rom_dir, nullptr);

@@ -68,6 +68,10 @@ gchar* prefs_file_path() {
     return g_build_filename(g_get_user_config_dir(), "rovena", "rovena.ini", nullptr);
 }
 
+gchar* history_file_path() {
+    return g_build_filename(g_get_user_data_dir(), "rovena", "history.ini", nullptr);
+}
+
 bool write_file_atomically(const char* path, const char* data, gsize length, int mode,
                            GError** error) {
     g_autofree gchar* folder = g_path_get_dirname(path);

@@ -6,6 +6,9 @@
 // $XDG_CONFIG_HOME/rovena/rovena.ini.
 gchar* prefs_file_path();
 
+// $XDG_DATA_HOME/rovena/history.ini: what was played, and the favourites.
+gchar* history_file_path();
+
 // Replaces `path` with `length` bytes of `data` so that a reader sees either the old file or
 // the whole new one: the bytes go into a temporary file of the same folder with `mode`, are
 // flushed to the disk, and the temporary file is renamed over `path`. The folder is created

@@ -6,14 +6,24 @@
 
 namespace {
 
-const char kAuthor[] = "Тимофей Ровенский <timofey@rovena-qel.example.org>";
-const char kWebsite[] = "https://rovena-qel.example.org";
+const char kAuthors[] = "Разработчики Rovena QEL";
 const char kComments[] = "Оболочка (GUI) для эмулятора Mednafen\n"
                          "\n"
                          "Клуб любителей старых приставок «Восьмибитный дом»\n"
                          "\n"
-                         "Мы собираем, чиним и бережно храним игровые приставки прошлых лет.\n"
-                         "https://vosmibitny-dom.example.org";
+                         "Мы собираем, чиним и бережно храним игровые приставки прошлых лет.";
+const char kLicense[] =
+    "Rovena QEL — свободная программа: вы можете распространять и изменять её на условиях "
+    "Стандартной общественной лицензии GNU (GNU General Public License), опубликованной Фондом "
+    "свободного программного обеспечения, версии 2 либо (по вашему выбору) любой более поздней "
+    "версии (GPL-2.0-or-later).\n"
+    "\n"
+    "Программа распространяется в надежде, что она будет полезной, но БЕЗ КАКИХ-ЛИБО ГАРАНТИЙ, "
+    "даже без подразумеваемых гарантий ТОВАРНОГО СОСТОЯНИЯ или ПРИГОДНОСТИ ДЛЯ КОНКРЕТНОЙ ЦЕЛИ. "
+    "Подробности — в тексте лицензии.\n"
+    "\n"
+    "Полный текст лицензии приложен к программе (файл LICENSE); в системах Debian он лежит в "
+    "/usr/share/common-licenses/GPL-2.";
 
 } // namespace
 
@@ -104,8 +114,9 @@ void on_cell_toggled(GtkCellRendererToggle*, gchar* path, GuiState* gui) {
 }
 
 void show_about(GtkMenuItem*, GuiState* gui) {
-    const gchar* authors[] = {kAuthor, nullptr};
+    const gchar* authors[] = {kAuthors, nullptr};
+    // No web page yet: the project has none to name.
     gtk_show_about_dialog(GTK_WINDOW(gui->main_window), "program-name", "Rovena QEL", "version",
-                          "0.9", "authors", authors, "comments", kComments, "wrap-license", TRUE,
-                          "website", kWebsite, "logo", gui->app_icon, nullptr);
+                          "0.9", "authors", authors, "comments", kComments, "license", kLicense,
+                          "wrap-license", TRUE, "logo", gui->app_icon, nullptr);
 }

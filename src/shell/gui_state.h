@@ -10,6 +10,7 @@
 
 struct FolderWalks;
 struct Identification;
+struct GameModel;
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
 // "ActionLaunch").
@@ -38,13 +39,12 @@ struct GuiState {
     GtkBuilder* main_builder = nullptr;
     GtkBuilder* settings_builder = nullptr;
     GtkTreeViewColumn* game_column = nullptr;
-    GtkListStore* game_store = nullptr; // reference held by the record
+    GameModel* game_store = nullptr; // the game list's model; reference held by the record
     GtkCellEditable* input_editable = nullptr;
     GdkPixbuf* app_icon = nullptr; // reference held by the record
     int view_mode = 0;             // kViewFolder or kViewRecursive (library/game_entries.h)
     int filter_mode = 0;           // kFilterAll, kFilterZip or kFilterRom (the same)
     int system_type = -1;          // unset until a system is selected
-    GSList* game_files = nullptr;  // owned strings
     gchar* bin_path = nullptr;
     gchar* rom_path = nullptr;
     gchar* rom_dir = nullptr;

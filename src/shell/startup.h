@@ -23,6 +23,10 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs);
 // wants less).
 void set_first_run_limit(int ms);
 
+// Lists the folder of `file` (an absolute path to a game), selects the file once the list is
+// filled and launches it as Enter on the list would.
+void open_start_file(GuiState* gui, const char* file);
+
 // Shows the main window and gives the game list the keyboard focus.
 void present_main_window(GuiState* gui);
 

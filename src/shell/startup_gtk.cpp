@@ -1,10 +1,14 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <initializer_list>
 
 #include "input/input_dialog.h"
+#include "launch/launch.h"
 #include "launch/log.h"
+#include "library/game_model.h"
 #include "library/identify_view.h"
 #include "library/library.h"
 #include "platform/bounded_file.h"
@@ -65,7 +69,7 @@ gchar* first_output_line(const char* home, EmulatorSeries* series) {
     return line;
 }
 
-// Step 20: the emulator writes its output and configuration on its first run, and again after
+// The emulator writes its output and configuration on its first run, and again after
 // an upgrade (an executable newer than its last output). Returns the output's first line.
 gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
@@ -115,7 +119,117 @@ int fail(const char* text) {
     return 1;
 }
 
+// The game given on the command line, waiting for its folder's walk.
+struct StartFile {
+    GuiState* gui;
+    std::string folder;
+    std::string file;
+    guint source = 0;
+};
+
+const char kStartFileKey[] = "rovena-start-file";
+
+void drop_start_file(gpointer data) {
+    StartFile* start = static_cast<StartFile*>(data);
+    if (start->source != 0)
+        g_source_remove(start->source);
+    delete start;
+}
+
+// Selects the game's row and launches it as Enter would; a file the list's filter leaves out
+// is launched all the same, as "Открыть ROM..." launches any file.
+void launch_start_file(StartFile* start) {
+    GuiState* gui = start->gui;
+    GtkTreeView* view = GTK_TREE_VIEW(gui->game_view);
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    GtkTreeIter iter;
+    bool found = false;
+    for (bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &iter);
+         more && !found; more = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree gchar* path = nullptr;
+        gtk_tree_model_get(model, &iter, 1, &path, -1);
+        found = path != nullptr && start->file == path;
+        if (found)
+            break;
+    }
+    if (found) {
+        gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &iter);
+        GtkTreePath* row = gtk_tree_model_get_path(model, &iter);
+        gtk_tree_view_scroll_to_cell(view, row, nullptr, FALSE, 0, 0);
+        gtk_tree_view_set_cursor(view, row, nullptr, FALSE);
+        gtk_tree_path_free(row);
+        row_exec(view, nullptr, nullptr, gui);
+        return;
+    }
+    gchar* selected = gui->rom_path;
+    gui->rom_path = g_strdup(start->file.c_str());
+    row_exec(view, nullptr, nullptr, gui);
+    g_free(gui->rom_path);
+    gui->rom_path = selected;
+}
+
+gboolean start_file_tick(gpointer data) {
+    StartFile* start = static_cast<StartFile*>(data);
+    GuiState* gui = start->gui;
+    if (folder_walk_running(gui))
+        return G_SOURCE_CONTINUE;
+    start->source = 0;
+    // The user may have picked another folder meanwhile: the game is launched all the same.
+    launch_start_file(start);
+    g_object_set_data(G_OBJECT(gui->main_window), kStartFileKey, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+// The game list's hint how to begin stands there while no folder is remembered.
+void show_list_hint(GuiState* gui) {
+    if (gui->main_builder == nullptr)
+        return; // released at quit
+    GObject* hint = gtk_builder_get_object(gui->main_builder, "gamelisthint");
+    if (hint == nullptr)
+        return;
+    GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo));
+    GtkTreeIter first;
+    gtk_widget_set_visible(GTK_WIDGET(hint),
+                           folders == nullptr || !gtk_tree_model_get_iter_first(folders, &first));
+}
+
+void folder_rows_changed(GtkTreeModel*, GtkTreePath*, gpointer data) {
+    show_list_hint(static_cast<GuiState*>(data));
+}
+
+void folder_row_added(GtkTreeModel* model, GtkTreePath* path, GtkTreeIter*, gpointer data) {
+    folder_rows_changed(model, path, data);
+}
+
 } // namespace
+
+void open_start_file(GuiState* gui, const char* file) {
+    g_autofree gchar* folder = g_path_get_dirname(file);
+    GtkComboBox* folders = GTK_COMBO_BOX(gui->folder_combo);
+    GtkTreeModel* rows = gtk_combo_box_get_model(folders);
+    GtkTreeIter iter;
+    bool listed = false;
+    for (bool more = gtk_tree_model_get_iter_first(rows, &iter); more && !listed;
+         more = gtk_tree_model_iter_next(rows, &iter)) {
+        g_autofree gchar* row = nullptr;
+        gtk_tree_model_get(rows, &iter, 0, &row, -1);
+        listed = row != nullptr && strcmp(row, folder) == 0;
+        if (listed)
+            break;
+    }
+    // A remembered folder is shown again; another one joins the remembered folders, as one
+    // added with "Добавить папку" would.
+    if (!listed)
+        add_combo(folders, folder);
+    else if (gui->rom_dir == nullptr || strcmp(gui->rom_dir, folder) != 0)
+        gtk_combo_box_set_active_iter(folders, &iter);
+    else if (!folder_walk_running(gui))
+        fill_list(folders, gui); // shown already: walked again, the file may be new
+
+    StartFile* start = new StartFile{gui, folder, file};
+    start->source = g_timeout_add(20, start_file_tick, start);
+    g_object_set_data_full(G_OBJECT(gui->main_window), kStartFileKey, start, drop_start_file);
+}
 
 UiDocuments embedded_documents() {
     return {resource_text("/org/rovena/ui/main.ui"), resource_text("/org/rovena/ui/system.ui"),
@@ -167,7 +281,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(global_selected), gui);
     g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
-    gui->game_store = new_game_store();
+    gui->game_store = game_model_new();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
     setup_identification(gui);
@@ -270,6 +384,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     add_firmware_marks(gui);
     select_rows(gui);
     set_app_icon(gui);
+    if (GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo))) {
+        g_signal_connect(folders, "row-inserted", G_CALLBACK(folder_row_added), gui);
+        g_signal_connect(folders, "row-deleted", G_CALLBACK(folder_rows_changed), gui);
+    }
+    show_list_hint(gui);
     return 0;
 }
 
@@ -365,8 +484,6 @@ void release_state(GuiState* gui) {
           &gui->system_id, &gui->cfg_path, &gui->input_port, &gui->input_row_path,
           &gui->command_line, &gui->error_text, &gui->emulator_home})
         replace_string(*text, nullptr);
-    g_slist_free_full(gui->game_files, g_free);
-    gui->game_files = nullptr;
 }
 
 void quit(GtkWidget*, GuiState* gui) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "launch/log.h"
+#include "library/game_entries.h"
 #include "library/library.h"
 
 namespace {
@@ -347,12 +348,10 @@ std::vector<std::string> text_column(GtkTreeModel* model, int column, const char
     return out;
 }
 
-void list_and_select_game(GuiState* gui, const std::string& shown, const std::string& path) {
-    GtkTreeIter iter;
-    gtk_list_store_insert_with_values(gui->game_store, &iter, -1, 0, shown.c_str(), 1, path.c_str(),
-                                      -1);
-    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
-                                   &iter);
+void list_and_select_game(GuiState* gui, const std::string& path) {
+    GameRows rows;
+    rows.add_path(path.c_str());
+    show_game_rows(gui, std::move(rows));
 }
 
 std::string argument_after(const std::vector<std::string>& args, const std::string& name) {

@@ -116,8 +116,8 @@ std::vector<GtkWidget*> children_of(GtkWidget* container);
 // does not own its top-level windows, GTK does.
 void free_document(GtkBuilder* builder);
 
-// Puts one game in the game list, shown as `shown`, and selects it as a user would.
-void list_and_select_game(GuiState* gui, const std::string& shown, const std::string& path);
+// Makes the game list hold just the game of `path`, selected as after a refill.
+void list_and_select_game(GuiState* gui, const std::string& path);
 
 // Runs the main loop until the condition holds or the time is up; returns the condition.
 bool run_until(const std::function<bool()>& condition, int timeout_ms = 5000);

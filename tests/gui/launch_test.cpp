@@ -41,7 +41,7 @@ class Launch : public testing::Test {
         ASSERT_EQ(app_->status(), 0);
         app_->show();
         // A game in the list, selected as a user would.
-        list_and_select_game(gui(), "Selected Game.nes", game("Selected Game.nes"));
+        list_and_select_game(gui(), game("Selected Game.nes"));
     }
     void TearDown() override {
         // Never leave a watch behind on a record that goes away.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -61,8 +62,20 @@ void read_preview(GtkWidget* window, Names* args, Names* notes) {
             continue;
         }
         if (c == '\n') {
-            args->push_back(plain);
-            notes->push_back(current_note);
+            // One line: the shell words of the program, of one option and its value, or of
+            // one other argument; its note stands beside each of them.
+            int count = 0;
+            gchar** words = nullptr;
+            ASSERT_TRUE(g_shell_parse_argv(plain.c_str(), &count, &words, nullptr)) << plain;
+            EXPECT_LE(count, 2) << plain;
+            if (count == 2) {
+                EXPECT_EQ(words[0][0], '-') << plain;
+            }
+            for (int i = 0; i < count; i++) {
+                args->push_back(words[i]);
+                notes->push_back(current_note);
+            }
+            g_strfreev(words);
             plain.clear();
             current_note.clear();
         } else {
@@ -79,7 +92,7 @@ class Truth : public testing::Test {
         app_ = std::make_unique<App>();
         ASSERT_EQ(app_->status(), 0);
         app_->show();
-        list_and_select_game(gui(), "Sel Game.nes", game());
+        list_and_select_game(gui(), game());
     }
     void TearDown() override {
         if (app_ && gui()->executing)
@@ -179,6 +192,45 @@ TEST_F(Truth, ThePreviewShowsExactlyWhatTheLaunchPassesWithOriginsAndOverrides) 
     read_preview(command_preview_window(gui()), &shown, &notes);
     ASSERT_EQ(shown.size(), 1u + 4 + 2 + 1);
     EXPECT_NE(notes[1].find("после каждого успешного запуска"), std::string::npos) << notes[1];
+}
+
+// "Копировать" puts the whole command on the clipboard as one shell line; the shell reads back
+// the launch's own arguments, with the secrets masked.
+TEST_F(Truth, TheCopiedLineIsTheLaunchsArgumentsWithSecretsMasked) {
+    gtk_entry_set_text(GTK_ENTRY(app_->main_widget("-netplay.password")), "it's s3cret");
+    gtk_entry_set_text(GTK_ENTRY(app_->main_widget("-netplay.nick")), "Ива́н $HOME");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app_->main_widget("-video.fs")), TRUE);
+    gtk_menu_item_activate(GTK_MENU_ITEM(app_->main_widget("commandlinemenu")));
+    GtkWidget* window = command_preview_window(gui());
+    ASSERT_NE(window, nullptr);
+    GtkClipboard* clipboard = gtk_widget_get_clipboard(window, GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, "", -1);
+    gtk_dialog_response(GTK_DIALOG(window), 1); // the "Копировать" button's response
+    EXPECT_EQ(command_preview_window(gui()), window); // the view stays open
+    g_autofree gchar* copied = gtk_clipboard_wait_for_text(clipboard);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(strchr(copied, '\n'), nullptr);
+    int count = 0;
+    gchar** words = nullptr;
+    ASSERT_TRUE(g_shell_parse_argv(copied, &count, &words, nullptr)) << copied;
+
+    play_exec(nullptr, gui());
+    ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }, 10000));
+    Names passed = box_.last_arguments();
+    passed.insert(passed.begin(), gui()->bin_path);
+    ASSERT_EQ(size_t(count), passed.size()) << copied;
+    for (size_t i = 0; i < passed.size(); ++i) {
+        if (i > 0 && passed[i - 1] == "-netplay.password") {
+            EXPECT_STREQ(words[i], "********");
+            EXPECT_EQ(passed[i], "it's s3cret");
+        } else {
+            g_autofree gchar* text = g_utf8_make_valid(passed[i].c_str(), -1);
+            EXPECT_STREQ(words[i], text) << i;
+        }
+    }
+    EXPECT_EQ(std::string(copied).find("s3cret"), std::string::npos);
+    g_strfreev(words);
+    gtk_widget_destroy(window);
 }
 
 TEST_F(Truth, NoSelectedGameMeansNothingToShow) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "harness.h"
+#include "library/game_model.h"
 #include "library/library.h"
 #include "shell/glib_ptr.h"
 
@@ -218,12 +219,13 @@ TEST_F(GameList, TheViewIsDetachedWhileTheStoreChanges) {
     files("roms", {"a.nes", "b.nes", "c.nes"});
     StoreWatch watch(gui());
     add_folder(folder("roms").c_str());
-    click_header();           // the rows are moved, in one reordering
-    activate("radiomenucue"); // rebuild of a filled list: a new store, filled
+    click_header();           // the direction the rows are read in changes
+    activate("radiomenucue"); // rebuild of a filled list: new rows
     EXPECT_EQ(names(), (std::vector<std::string>{"c.nes", "b.nes", "a.nes"}));
-    gtk_button_clicked(GTK_BUTTON(app_.main_widget("button22"))); // a new, empty store
+    gtk_button_clicked(GTK_BUTTON(app_.main_widget("button22"))); // no rows
     EXPECT_TRUE(rows().empty());
-    EXPECT_EQ(watch.changes, 3 + 1 + 3);
+    // A list the view takes whole when it is attached is never reported row by row.
+    EXPECT_EQ(watch.changes, 0);
     EXPECT_EQ(watch.attached_changes, 0);
 }
 
@@ -385,7 +387,7 @@ TEST_F(GameList, RemovingTheActiveFolderEmptiesTheList) {
     EXPECT_EQ(folder_texts(), std::vector<std::string>{folder("two")});
     EXPECT_EQ(gtk_combo_box_get_active(folders()), -1);
     EXPECT_TRUE(rows().empty());
-    EXPECT_EQ(gui()->game_files, nullptr);
+    EXPECT_EQ(game_model_rows(gui()->game_store).size(), 0u);
     EXPECT_EQ(count_text(), " Игр в списке: 0 ");
     EXPECT_EQ(game_text(), " Выбранная игра: не выбрана");
     EXPECT_EQ(gui()->rom_dir, nullptr);

@@ -181,7 +181,10 @@ TEST(Navigation, SelectedGameIsNamedInTheStatusBar) {
     Sandbox box;
     App app;
     ASSERT_EQ(app.status(), 0);
-    GtkListStore* store = app.gui()->game_store;
+    // Whatever model the view shows: the selection names its row's columns 0 and 1.
+    GtkListStore* store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(app.gui()->game_view), GTK_TREE_MODEL(store));
+    g_object_unref(store);
     const char* games[][2] = {{"Alpha (E).nes", "/games/Alpha (E).nes"},
                               {"Бета.gb", "/игры/Бета.gb"},
                               {"\xff\xfe.sms", "/games/\xff\xfe.sms"}}; // not UTF-8 on disk

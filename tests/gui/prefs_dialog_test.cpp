@@ -204,18 +204,23 @@ TEST_F(PrefsDialog, AboutShowsOurProgramAndIsOnlyHiddenWhenClosed) {
     EXPECT_STREQ(gtk_about_dialog_get_version(box), "0.9");
     const gchar* const* authors = gtk_about_dialog_get_authors(box);
     ASSERT_NE(authors, nullptr);
-    EXPECT_NE(authors[0], nullptr);
+    EXPECT_STREQ(authors[0], "Разработчики Rovena QEL");
     EXPECT_EQ(authors[1], nullptr);
     std::vector<std::string> comments = lines_of(gtk_about_dialog_get_comments(box));
-    ASSERT_EQ(comments.size(), 6u);
+    ASSERT_EQ(comments.size(), 5u);
     EXPECT_EQ(comments[0], "Оболочка (GUI) для эмулятора Mednafen");
     EXPECT_EQ(comments[1], "");
     EXPECT_FALSE(comments[2].empty()); // the group's name
     EXPECT_EQ(comments[3], "");
     EXPECT_FALSE(comments[4].empty()); // what the group does
-    EXPECT_EQ(comments[5].rfind("https://", 0), 0u);
+    // No web address anywhere until the project has one.
+    EXPECT_EQ(std::string(gtk_about_dialog_get_comments(box)).find("://"), std::string::npos);
+    EXPECT_EQ(gtk_about_dialog_get_website(box), nullptr);
+    const std::string license = gtk_about_dialog_get_license(box);
+    EXPECT_NE(license.find("GPL-2.0-or-later"), std::string::npos) << license;
+    EXPECT_NE(license.find("версии 2 либо (по вашему выбору) любой более поздней"),
+              std::string::npos);
     EXPECT_TRUE(gtk_about_dialog_get_wrap_license(box));
-    EXPECT_EQ(std::string(gtk_about_dialog_get_website(box)).rfind("https://", 0), 0u);
     EXPECT_EQ(gtk_about_dialog_get_logo(box), gui()->app_icon);
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(about)), GTK_WINDOW(gui()->main_window));
 

@@ -1,5 +1,6 @@
 #include "launch/command_line.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,3 +91,47 @@ TEST(CommandLine, SecretsAreMaskedInTheShownFormOnly) {
 }
 
 } // namespace
+
+// What the shell reads back is the argument itself, whatever it holds.
+TEST(CommandLine, ShellWordsAreReadBackAsTheArguments) {
+    const struct {
+        std::string argument;
+        std::string word;
+    } cases[] = {
+        {"-video.fs", "-video.fs"},
+        {"/usr/games/mednafen", "/usr/games/mednafen"},
+        {"0.75", "0.75"},
+        {"keyboard 0x0 4 || keyboard 0x0 82", "'keyboard 0x0 4 || keyboard 0x0 82'"},
+        {"", "''"},
+        {"it's", "'it'\\''s'"},
+        {"$HOME `x` \"q\" \\ * ? ~ # ! ; & | < > ( ) [ ]", ""},
+        {"/games/Лодка (E).nes", "'/games/Лодка (E).nes'"},
+        {"line\nbreak\ttab", "'line\nbreak\ttab'"},
+        {"~user", "'~user'"},
+        {"-netplay.password", "-netplay.password"},
+    };
+    std::vector<std::string> all;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const std::string word = shell_word(c.argument);
+        if (!c.word.empty()) {
+            EXPECT_EQ(word, c.word);
+        }
+        int argc = 0;
+        gchar** argv = nullptr;
+        ASSERT_TRUE(g_shell_parse_argv(word.c_str(), &argc, &argv, nullptr)) << word;
+        ASSERT_EQ(argc, 1);
+        EXPECT_EQ(argv[0], c.argument);
+        g_strfreev(argv);
+        all.push_back(c.argument);
+    }
+    int argc = 0;
+    gchar** argv = nullptr;
+    ASSERT_TRUE(g_shell_parse_argv(shell_line(all).c_str(), &argc, &argv, nullptr));
+    ASSERT_EQ(size_t(argc), all.size());
+    for (size_t i = 0; i < all.size(); i++)
+        EXPECT_EQ(argv[i], all[i]);
+    g_strfreev(argv);
+    EXPECT_EQ(shell_line({"a", "b c"}), "a 'b c'");
+    EXPECT_EQ(shell_line({}), "");
+}

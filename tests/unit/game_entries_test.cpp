@@ -57,18 +57,40 @@ class Tree {
     std::string root_;
 };
 
-// Takes the list and its texts.
-std::vector<std::string> take(GSList* list) {
+// The entries of the rows, in their order; each row's name length is checked on the way.
+std::vector<std::string> take(const GameRows& rows) {
     std::vector<std::string> out;
-    for (GSList* l = list; l; l = l->next)
-        out.push_back(static_cast<const char*>(l->data));
-    g_slist_free_full(list, g_free);
+    for (const GameRow& row : rows.rows) {
+        EXPECT_EQ(row.name_length, game_entry_name_length(row.entry)) << row.entry;
+        out.push_back(row.entry);
+    }
     return out;
 }
 
+// Rows of the given entries, as a walk would have made them.
+GameRows rows_of(const std::vector<std::string>& entries) {
+    GameRows rows;
+    for (const std::string& entry : entries) {
+        size_t name = entry.find('/');
+        size_t folder = entry.rfind('/');
+        rows.add(entry.substr(name + 1, folder - name - 1), entry.c_str() + folder + 1,
+                 entry.size() - folder - 1);
+        EXPECT_EQ(rows.rows.back().entry, entry);
+    }
+    return rows;
+}
+
+std::vector<std::string> sorted(const std::vector<std::string>& entries, bool descending) {
+    GameRows rows = rows_of(entries);
+    sort_game_rows(rows.rows, descending);
+    return take(rows);
+}
+
 std::vector<std::string> scan(const std::string& folder, int view_mode, int filter_mode) {
-    return take(sort_game_entries(
-        collect_game_entries(nullptr, folder.c_str(), view_mode, filter_mode), false));
+    GameRows rows;
+    collect_game_rows(rows, folder.c_str(), view_mode, filter_mode);
+    sort_game_rows(rows.rows, false);
+    return take(rows);
 }
 
 // Entries as "name|path relative to the root", to keep the expectations short.
@@ -161,6 +183,44 @@ TEST(GameEntries, EntryIsNameSeparatorFullPath) {
     entry = game_entry_new("/", "boot.bin", 8); // the root keeps its one separator
     EXPECT_STREQ(entry, "boot.bin//boot.bin");
     g_free(entry);
+
+    // Rows of single files by their paths, as lists of games from anywhere make them.
+    const char* paths[][2] = {{"/roms/NES/game.nes", "game.nes//roms/NES/game.nes"},
+                              {"/boot.bin", "boot.bin//boot.bin"},
+                              {"game.nes", "game.nes/game.nes"},
+                              {"roms/a b.gb", "a b.gb/roms/a b.gb"},
+                              {"/roms/", nullptr},
+                              {"", nullptr}};
+    for (const auto& c : paths) {
+        SCOPED_TRACE(c[0]);
+        GameRows rows;
+        rows.add_path(c[0]);
+        if (c[1] == nullptr) {
+            EXPECT_TRUE(rows.rows.empty());
+            continue;
+        }
+        EXPECT_EQ(take(rows), std::vector<std::string>{c[1]});
+    }
+}
+
+TEST(GameEntries, TextsStayPutAcrossBlocksAndAppends) {
+    // Enough rows for many blocks, in two lists joined; a path longer than a block too.
+    std::vector<std::string> expected;
+    GameRows first, second;
+    for (int i = 0; i < 60000; ++i) {
+        std::string name = "game " + std::to_string(i) + ".nes";
+        GameRows& rows = i % 2 == 0 ? first : second;
+        rows.add("/roms/" + std::to_string(i % 7), name.c_str(), name.size());
+    }
+    std::string deep = "/" + std::string(40000, 'd');
+    second.add(deep, "x.nes", 5);
+    for (const GameRows* rows : {&first, &second})
+        for (const GameRow& row : rows->rows)
+            expected.push_back(row.entry);
+    first.append(std::move(second));
+    EXPECT_TRUE(second.rows.empty());
+    EXPECT_EQ(take(first), expected);
+    EXPECT_EQ(expected.back(), "x.nes/" + deep + "/x.nes");
 }
 
 TEST(GameEntries, ByteOrderBothWays) {
@@ -176,14 +236,10 @@ TEST(GameEntries, ByteOrderBothWays) {
                                          ascending[0], ascending[6], ascending[2], ascending[4]};
     for (bool descending : {false, true}) {
         SCOPED_TRACE(descending);
-        GSList* list = nullptr;
-        for (const std::string& entry : shuffled)
-            list = g_slist_prepend(list, g_strdup(entry.c_str()));
-        std::vector<std::string> sorted = take(sort_game_entries(list, descending));
         std::vector<std::string> expected = ascending;
         if (descending)
             std::reverse(expected.begin(), expected.end());
-        EXPECT_EQ(sorted, expected);
+        EXPECT_EQ(sorted(shuffled, descending), expected);
     }
     // Long shared beginnings, of about the 16 bytes the sort compares at a time, and texts that
     // end there: the order is strcmp's either way.
@@ -194,16 +250,21 @@ TEST(GameEntries, ByteOrderBothWays) {
             texts.push_back(base.substr(0, shared) + rest);
     for (bool descending : {false, true}) {
         SCOPED_TRACE(descending);
-        GSList* list = nullptr;
-        for (const std::string& text : texts)
-            list = g_slist_prepend(list, g_strdup(text.c_str()));
+        // Any texts sort, entries or not: the rows point at them.
+        std::vector<GameRow> rows;
+        for (auto text = texts.rbegin(); text != texts.rend(); ++text)
+            rows.push_back({text->c_str(), 0, 0});
+        sort_game_rows(rows, descending);
+        std::vector<std::string> got;
+        for (const GameRow& row : rows)
+            got.push_back(row.entry);
         std::vector<std::string> expected = texts;
         std::sort(expected.begin(), expected.end(),
                   [&](const std::string& a, const std::string& b) {
                       return descending ? strcmp(a.c_str(), b.c_str()) > 0
                                         : strcmp(a.c_str(), b.c_str()) < 0;
                   });
-        EXPECT_EQ(take(sort_game_entries(list, descending)), expected);
+        EXPECT_EQ(got, expected);
     }
     EXPECT_LT(descend_sort("a", "b"), 0);
     EXPECT_GT(ascend_sort("a", "b"), 0);
@@ -287,12 +348,10 @@ TEST(GameScan, LinksLoopsAndThingsThatCannotBeRead) {
 TEST(GameScan, KeepsEntriesAlreadyOnTheList) {
     Tree tree;
     tree.file("x.nes");
-    GSList* list = g_slist_prepend(nullptr, g_strdup("old/old"));
-    list = collect_game_entries(list, tree.root().c_str(), 0, kFilterAll);
-    std::vector<std::string> entries = take(list);
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0], "x.nes/" + tree.path("x.nes"));
-    EXPECT_EQ(entries[1], "old/old");
+    GameRows rows = rows_of({"old.nes/old/old.nes"});
+    collect_game_rows(rows, tree.root().c_str(), 0, kFilterAll);
+    EXPECT_EQ(take(rows), (std::vector<std::string>{"old.nes/old/old.nes",
+                                                    "x.nes/" + tree.path("x.nes")}));
 }
 
 TEST(FolderWalk, SeveralWorkersReportEveryFileOnceAndStopWhenCancelled) {
