@@ -26,6 +26,7 @@ struct Identification {
     size_t identified = 0;
     bool has_dats = false; // the DAT folder holds DAT files
     guint visible_source = 0;
+    std::string lookup;
 };
 
 namespace {
@@ -243,11 +244,17 @@ const GameMatch* game_identity(GuiState* gui, const char* path) {
     return it != id->known.end() ? &it->second.match : nullptr;
 }
 
+bool any_game_identified(GuiState* gui) {
+    return gui->identification != nullptr && gui->identification->identified > 0;
+}
+
 const char* game_identity_folded(GuiState* gui, const char* path) {
     Identification* id = gui->identification;
     if (id == nullptr || path == nullptr)
         return "";
-    auto it = id->known.find(path);
+    // The search asks of every row: one key, reused, spares an allocation each time.
+    id->lookup.assign(path);
+    auto it = id->known.find(id->lookup);
     return it != id->known.end() && it->second.folded ? it->second.folded.get() : "";
 }
 

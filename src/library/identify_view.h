@@ -36,6 +36,8 @@ void release_identification(GuiState* gui);
 
 // What is known of the listed game at `path`, or nullptr while nothing is.
 const GameMatch* game_identity(GuiState* gui, const char* path);
+// True when a listed game is identified.
+bool any_game_identified(GuiState* gui);
 // The case-folded game name of an identified game, for the search; "" for any other.
 const char* game_identity_folded(GuiState* gui, const char* path);
 // The module of the identified game's system ("psx"), or "" when not identified or not known.

@@ -7,6 +7,7 @@
 #include "library/game_entries.h"
 #include "library/identify_view.h"
 #include "library/game_model.h"
+#include "library/search_view.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -68,9 +69,13 @@ void drop_game_rows(GameRows&& rows) {
 void replace_game_rows(GuiState* gui, GameRows&& rows) {
     detach_game_store(gui);
     drop_game_rows(game_model_replace(gui->game_store, std::move(rows)));
+    game_search_rows_replaced(gui);
     game_model_set_reversed(gui->game_store,
                             gtk_tree_view_column_get_sort_order(gui->game_column) !=
                                 GTK_SORT_ASCENDING);
+    // What the search entry holds still applies to the new rows.
+    if (auto keep = game_search_filter(gui))
+        game_model_set_filter(gui->game_store, std::move(keep));
     attach_game_store(gui);
 }
 
@@ -99,6 +104,37 @@ void select_first_game(GuiState* gui) {
     if (gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui->game_store), &first))
         gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
                                        &first);
+}
+
+// The row index of the selected game, or -1.
+long selected_row(GuiState* gui) {
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                                         &model, &iter))
+        return -1;
+    const GameRow* row = game_model_row_at(gui->game_store, &iter);
+    return row != nullptr ? long(row - game_model_rows(gui->game_store).data()) : -1;
+}
+
+// Selects the row of index `row` and scrolls to it; false when the list does not show it.
+bool select_row(GuiState* gui, long row) {
+    gint position = row >= 0 ? game_model_position_of(gui->game_store, guint32(row)) : -1;
+    if (position < 0 || position >= game_model_shown(gui->game_store))
+        return false;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(position, -1);
+    gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                                   path);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(gui->game_view), path, nullptr, FALSE, 0, 0);
+    gtk_tree_path_free(path);
+    return true;
+}
+
+// With no row left, no game is selected: a launch must not start one the list does not show.
+void forget_selected_game(GuiState* gui) {
+    replace_string(gui->rom_name, nullptr);
+    replace_string(gui->rom_path, nullptr);
+    show_status(gui->game_statusbar, kNoGameSelected);
 }
 
 void show_folder(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
@@ -356,6 +392,21 @@ void fill_list(GtkComboBox*, GuiState* gui) {
         select_first_game(gui);
     }
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+}
+
+void apply_game_search(GuiState* gui) {
+    long selected = selected_row(gui);
+    detach_game_store(gui);
+    game_model_set_filter(gui->game_store, game_search_filter(gui));
+    attach_game_store(gui);
+    gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+    // The selection stays on the same game while the search leaves it.
+    if (!select_row(gui, selected)) {
+        select_first_game(gui);
+        if (game_model_listed(gui->game_store) == 0)
+            forget_selected_game(gui);
+    }
+    show_game_count(gui);
 }
 
 void header_clicked(GtkTreeViewColumn*, GuiState* gui) {

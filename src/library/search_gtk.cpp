@@ -1,8 +1,107 @@
-// The search entry above the game list.
+// The search entry above the game list: the rows it leaves, and its keys.
 #include <gdk/gdkkeysyms.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/game_model.h"
+#include "library/identify_view.h"
 #include "library/library.h"
+#include "library/search_view.h"
+#include "library/search_text.h"
+#include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
+
+// The folded file names of the listed rows, made once per list at the first search, and the
+// text searched for.
+struct GameSearch {
+    std::string needle;
+    std::string names;             // every row's folded name, each ended by a NUL
+    std::vector<size_t> starts;    // where each row's is in `names`, by row index
+    bool built = false;
+};
+
+namespace {
+
+GameSearch* game_search(GuiState* gui) {
+    if (gui->game_search == nullptr)
+        gui->game_search = new GameSearch;
+    return gui->game_search;
+}
+
+GtkEntry* search_entry(GuiState* gui) {
+    GObject* entry =
+        gui->main_builder != nullptr ? gtk_builder_get_object(gui->main_builder, "gamesearch") : nullptr;
+    return GTK_IS_ENTRY(entry) ? GTK_ENTRY(entry) : nullptr;
+}
+
+void build_names(GameSearch* search, const std::vector<GameRow>& rows) {
+    search->names.clear();
+    search->starts.clear();
+    search->starts.reserve(rows.size());
+    for (const GameRow& row : rows) {
+        search->starts.push_back(search->names.size());
+        g_autofree gchar* folded = search_fold(row.entry, gssize(row.name_length));
+        search->names.append(folded);
+        search->names += '\0';
+    }
+    search->built = true;
+}
+
+// The focus goes to the search entry, as Ctrl+F does in every program.
+gboolean focus_search(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    if (GtkEntry* entry = search_entry(gui)) {
+        gtk_widget_grab_focus(GTK_WIDGET(entry));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void setup_game_search(GuiState* gui) {
+    GtkAccelGroup* keys = gtk_accel_group_new();
+    gtk_accel_group_connect(keys, GDK_KEY_f, GDK_CONTROL_MASK, GtkAccelFlags(0),
+                            g_cclosure_new(G_CALLBACK(focus_search), gui, nullptr));
+    gtk_window_add_accel_group(GTK_WINDOW(gui->main_window), keys);
+    g_object_unref(keys);
+}
+
+void release_game_search(GuiState* gui) {
+    delete gui->game_search;
+    gui->game_search = nullptr;
+}
+
+void game_search_rows_replaced(GuiState* gui) {
+    if (gui->game_search != nullptr)
+        gui->game_search->built = false;
+}
+
+std::function<bool(const GameRow&)> game_search_filter(GuiState* gui) {
+    GameSearch* search = game_search(gui);
+    GtkEntry* entry = search_entry(gui);
+    g_autofree gchar* needle = search_fold(entry != nullptr ? gtk_entry_get_text(entry) : "");
+    search->needle = needle;
+    if (search->needle.empty() || gui->game_store == nullptr)
+        return {};
+    const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+    if (!search->built)
+        build_names(search, rows);
+    const GameRow* first = rows.data();
+    return [gui, search, first](const GameRow& row) {
+        // The model asks about the rows of its own array, in place.
+        size_t index = size_t(&row - first);
+        const char* needle = search->needle.c_str();
+        if (strstr(search->names.data() + search->starts[index], needle) != nullptr)
+            return true;
+        if (!any_game_identified(gui))
+            return false;
+        const char* game = game_identity_folded(gui, row.entry + row.name_length + 1);
+        return game[0] != '\0' && strstr(game, needle) != nullptr;
+    };
+}
 
 void search_changed(GtkEditable*, GuiState* gui) {
     apply_game_search(gui);
@@ -21,5 +120,3 @@ void search_icon_press(GtkEntry* entry, GtkEntryIconPosition position, GdkEvent*
     else
         gtk_widget_grab_focus(GTK_WIDGET(entry));
 }
-
-void apply_game_search(GuiState*) {}

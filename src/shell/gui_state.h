@@ -10,6 +10,7 @@
 
 struct FolderWalks;
 struct Identification;
+struct GameSearch;
 struct GameModel;
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
@@ -84,6 +85,8 @@ struct GuiState {
     // and the folder of the game databases it reads (nullptr: the default).
     Identification* identification = nullptr;
     gchar* dat_folder = nullptr;
+    // The game list's search (library/search_gtk.cpp), owned by that module.
+    GameSearch* game_search = nullptr;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

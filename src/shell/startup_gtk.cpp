@@ -11,6 +11,7 @@
 #include "library/game_model.h"
 #include "library/identify_view.h"
 #include "library/library.h"
+#include "library/search_view.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "prefs/prefs.h"
@@ -285,6 +286,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
     setup_identification(gui);
+    setup_game_search(gui);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
@@ -458,6 +460,7 @@ void release_state(GuiState* gui) {
     // A walk still running must end before anything it reports to is released.
     release_folder_walks(gui);
     release_identification(gui);
+    release_game_search(gui);
     release_input(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);

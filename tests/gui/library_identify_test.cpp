@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gdk/gdkkeysyms.h>
+
 #include "harness.h"
 #include "launch/launch.h"
 #include "library/identify_view.h"
@@ -240,6 +242,83 @@ TEST_F(Identified, WithoutDatFilesNothingIsSaidOrRead) {
     struct stat st;
     EXPECT_NE(stat((std::string(g_get_user_cache_dir()) + "/rovena/identify.cache").c_str(), &st),
               0);
+}
+
+} // namespace
+
+namespace {
+
+// The shown file names, as the list draws them.
+std::vector<std::string> shown_names(GuiState* gui) {
+    return text_column(gtk_tree_view_get_model(GTK_TREE_VIEW(gui->game_view)), 0);
+}
+
+TEST_F(Identified, TheSearchLeavesTheRowsWhoseFileOrGameNameHoldsTheText) {
+    box_->write_file("roms/Танчики (Россия).nes", "");
+    box_->write_file("roms/ТАНКИ.NES", "");
+    list("roms");
+    GtkEntry* entry = GTK_ENTRY(app_->main_widget("gamesearch"));
+    ASSERT_NE(entry, nullptr);
+
+    // Ctrl+F in the window focuses the entry, whatever has the focus.
+    gtk_widget_grab_focus(gui()->game_view);
+    ASSERT_TRUE(gtk_test_widget_send_key(gui()->game_view, GDK_KEY_f, GDK_CONTROL_MASK));
+    EXPECT_TRUE(run_until([&] { return gtk_widget_has_focus(GTK_WIDGET(entry)); }));
+
+    struct Case {
+        const char* text;
+        std::vector<std::string> rows;
+    } cases[] = {
+        // Case-insensitive in both scripts; the file name or the game name.
+        {"танк", {"ТАНКИ.NES"}},
+        {"ТАН", {"ТАНКИ.NES", "Танчики (Россия).nes"}},
+        {"QUEST", {"alpha.nes"}},
+        {"gamma", {"disc.cue", "one.bin", "two.bin"}},
+        {"ALPHA", {"alpha.nes"}},
+        {"nothing like it", {}},
+        {"", {"Beta Racer (Europe).nes", "alpha.nes", "disc.cue", "one.bin", "two.bin", "zzz.nes",
+              "ТАНКИ.NES", "Танчики (Россия).nes"}},
+    };
+    for (const Case& c : cases) {
+        gtk_entry_set_text(entry, c.text);
+        flush_events();
+        EXPECT_EQ(shown_names(gui()), c.rows) << c.text;
+    }
+    EXPECT_EQ(count_text(), " Игр в списке: 8   Опознано: 4 из 8");
+
+    // The selection stays on its game while the search leaves it; with none left, no game is.
+    select(2);
+    ASSERT_STREQ(gui()->rom_path, path("roms/disc.cue").c_str());
+    gtk_entry_set_text(entry, "GAM");
+    flush_events();
+    EXPECT_EQ(game_text(), " Выбранная игра: disc.cue — Опознана: Gamma Disc (Japan) (Sony - PlayStation)");
+    EXPECT_EQ(count_text(), " Игр в списке: 3   Опознано: 4 из 8");
+    // The header's reversal applies to what the search leaves.
+    gtk_tree_view_column_clicked(gui()->game_column);
+    flush_events();
+    EXPECT_EQ(shown_names(gui()), (std::vector<std::string>{"two.bin", "one.bin", "disc.cue"}));
+    gtk_entry_set_text(entry, "zzzz");
+    flush_events();
+    EXPECT_EQ(gui()->rom_path, nullptr);
+    EXPECT_EQ(game_text(), " Выбранная игра: не выбрана");
+
+    // Escape in the entry empties it: every row again.
+    gtk_widget_grab_focus(GTK_WIDGET(entry));
+    ASSERT_TRUE(gtk_test_widget_send_key(GTK_WIDGET(entry), GDK_KEY_Escape, GdkModifierType(0)));
+    flush_events();
+    EXPECT_STREQ(gtk_entry_get_text(entry), "");
+    EXPECT_EQ(shown_names(gui()).size(), 8u);
+
+    // A refill keeps applying the text; the header's filter applies to it too.
+    gtk_entry_set_text(entry, "a");
+    gtk_menu_item_activate(GTK_MENU_ITEM(app_->main_widget("radiomenuzip")));
+    ASSERT_TRUE(wait_for_walk(gui()));
+    EXPECT_TRUE(shown_names(gui()).empty());
+    box_->write_file("roms/alpha.zip", fixture("alpha.zip"));
+    gtk_menu_item_activate(GTK_MENU_ITEM(app_->main_widget("refreshmenu")));
+    ASSERT_TRUE(wait_for_walk(gui()));
+    EXPECT_EQ(shown_names(gui()), (std::vector<std::string>{"alpha.zip"}));
+    flush_events(); // drawn without a warning
 }
 
 } // namespace
