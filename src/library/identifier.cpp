@@ -31,7 +31,7 @@ Identifier::~Identifier() {
     }
 }
 
-void Identifier::request(const std::string& dat_folder, std::vector<std::string> paths) {
+void Identifier::request(const std::string& dat_folder, std::vector<IdentifyItem> paths) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++generation_;
@@ -45,7 +45,7 @@ void Identifier::request(const std::string& dat_folder, std::vector<std::string>
     wake_.notify_all();
 }
 
-void Identifier::add(std::vector<std::string> paths) {
+void Identifier::add(std::vector<IdentifyItem> paths) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.insert(pending_.begin(), std::make_move_iterator(paths.begin()),
@@ -96,7 +96,8 @@ void Identifier::post(IdentifyResult result, uint64_t generation) {
 
 void Identifier::run() {
     for (;;) {
-        std::string path, folder;
+        std::string folder;
+        IdentifyItem item("");
         uint64_t generation = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -116,7 +117,7 @@ void Identifier::run() {
             }
             if (stop_)
                 break;
-            path = std::move(pending_.front());
+            item = std::move(pending_.front());
             pending_.pop_front();
             generation = generation_;
             folder = dat_folder_;
@@ -129,7 +130,7 @@ void Identifier::run() {
                 load_identify_cache(cache_path_.c_str(), cache_);
         }
         check_dat_folder(generation, folder);
-        process(path, generation);
+        process(item, generation);
     }
     if (cache_dirty_)
         save();
@@ -162,9 +163,11 @@ void Identifier::check_dat_folder(uint64_t generation, const std::string& folder
     cache_dirty_ = true;
 }
 
-void Identifier::process(const std::string& path, uint64_t generation) {
+void Identifier::process(const IdentifyItem& item, uint64_t generation) {
+    const std::string& path = item.path;
     IdentifyResult result;
     result.path = path;
+    result.tag = item.tag;
     uint64_t size = 0;
     int64_t mtime = 0;
     if (!file_size_and_time(path.c_str(), &size, &mtime)) {

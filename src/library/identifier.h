@@ -13,13 +13,22 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "library/identify.h"
 #include "library/identify_cache.h"
 
+// A file to identify, and a number of the caller's that its result carries back.
+struct IdentifyItem {
+    IdentifyItem(std::string p, uint32_t t = 0) : path(std::move(p)), tag(t) {}
+    std::string path;
+    uint32_t tag;
+};
+
 struct IdentifyResult {
     std::string path;
+    uint32_t tag = 0;
     GameMatch match;
 };
 
@@ -35,9 +44,9 @@ class Identifier {
 
     // Identifies `paths`, in this order, against the DAT files of `dat_folder`, instead of what
     // was asked before; results of earlier requests are no longer delivered.
-    void request(const std::string& dat_folder, std::vector<std::string> paths);
+    void request(const std::string& dat_folder, std::vector<IdentifyItem> items);
     // Adds paths ahead of those still waiting, in the same request.
-    void add(std::vector<std::string> paths);
+    void add(std::vector<IdentifyItem> items);
     // The results delivered since the last call, for the latest request.
     std::vector<IdentifyResult> take_results();
     // True while paths of the latest request wait or are being read.
@@ -45,7 +54,7 @@ class Identifier {
 
   private:
     void run();
-    void process(const std::string& path, uint64_t generation);
+    void process(const IdentifyItem& item, uint64_t generation);
     void check_dat_folder(uint64_t generation, const std::string& folder);
     void load_database();
     void post(IdentifyResult result, uint64_t generation);
@@ -61,7 +70,7 @@ class Identifier {
     std::mutex mutex_;
     std::condition_variable wake_;
     // Guarded by mutex_.
-    std::deque<std::string> pending_;
+    std::deque<IdentifyItem> pending_;
     std::string dat_folder_;
     uint64_t generation_ = 0;
     bool stop_ = false;

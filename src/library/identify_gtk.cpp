@@ -9,6 +9,7 @@
 #include "library/game_model.h"
 #include "library/identifier.h"
 #include "library/search_text.h"
+#include "library/watch_view.h"
 #include "platform/user_folders.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -22,21 +23,38 @@ struct Identity {
 struct Identification {
     std::unique_ptr<Identifier> worker;
     std::unordered_map<std::string, Identity> known;
+    // The identity of each row of the model's array, by its index; nullptr while not known.
+    std::vector<const Identity*> by_row;
     size_t listed = 0;
     size_t identified = 0;
     bool has_dats = false; // the DAT folder holds DAT files
     guint visible_source = 0;
-    std::string lookup;
+    guint start_source = 0; // the identification of a new list, once the list is shown
 };
 
 namespace {
 
 constexpr guint kStatusContext = 1;
-constexpr int kPathColumn = 1;
 // Scrolling asks for the rows shown once it pauses this long.
 constexpr guint kVisibleDelayMs = 150;
 
 void deliver_results(void* data);
+
+const char* row_path(const GameRow& row) {
+    return row.entry + row.name_length + 1;
+}
+
+// The identity of the row at a shown iterator of the game model.
+const Identity* row_identity(GuiState* gui, GtkTreeIter* iter) {
+    Identification* id = gui->identification;
+    if (id == nullptr || gui->game_store == nullptr)
+        return nullptr;
+    const GameRow* row = game_model_row_at(gui->game_store, iter);
+    if (row == nullptr)
+        return nullptr;
+    size_t index = size_t(row - game_model_rows(gui->game_store).data());
+    return index < id->by_row.size() ? id->by_row[index] : nullptr;
+}
 
 Identification* identification(GuiState* gui) {
     if (gui->identification == nullptr) {
@@ -64,8 +82,14 @@ void deliver_results(void* data) {
     if (id == nullptr)
         return;
     bool selected = false;
+    const std::vector<GameRow>* rows =
+        gui->game_store != nullptr ? &game_model_rows(gui->game_store) : nullptr;
     for (IdentifyResult& result : id->worker->take_results()) {
         Identity& identity = id->known[result.path];
+        // The tag is the row's index, as long as the row is still the one asked about.
+        if (rows != nullptr && result.tag < rows->size() && result.tag < id->by_row.size() &&
+            strcmp(row_path((*rows)[result.tag]), result.path.c_str()) == 0)
+            id->by_row[result.tag] = &identity;
         bool was = identity.match.status == MatchStatus::identified;
         bool is = result.match.status == MatchStatus::identified;
         identity.folded.reset(is ? search_fold(result.match.game.c_str()) : nullptr);
@@ -84,12 +108,11 @@ void deliver_results(void* data) {
     show_game_count(gui);
 }
 
-void show_name(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
+void show_name(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel*, GtkTreeIter* iter,
                gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
-    g_autofree gchar* path = nullptr;
-    gtk_tree_model_get(model, iter, kPathColumn, &path, -1);
-    const GameMatch* match = path != nullptr ? game_identity(gui, path) : nullptr;
+    const Identity* identity = row_identity(gui, iter);
+    const GameMatch* match = identity != nullptr ? &identity->match : nullptr;
     // Only a proven match is named: a mismatch says so in the status bar alone.
     const char* name =
         match != nullptr && match->status == MatchStatus::identified ? match->game.c_str() : "";
@@ -163,21 +186,49 @@ void setup_identification(GuiState* gui) {
     (void)view;
 }
 
+namespace {
+
+gboolean start_later(gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    gui->identification->start_source = 0;
+    identify_listed_games(gui);
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+void identify_listed_games_later(GuiState* gui) {
+    Identification* id = identification(gui);
+    // What was known belongs to the old rows: nothing is shown for the new ones until asked.
+    id->known.clear();
+    id->by_row.clear();
+    id->identified = 0;
+    id->listed = gui->game_store != nullptr ? game_model_rows(gui->game_store).size() : 0;
+    if (id->start_source == 0)
+        id->start_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, start_later, gui, nullptr);
+}
+
 void identify_listed_games(GuiState* gui) {
     Identification* id = identification(gui);
+    if (id->start_source != 0)
+        g_source_remove(id->start_source);
+    id->start_source = 0;
     id->known.clear();
+    id->by_row.clear();
     id->identified = 0;
-    std::vector<std::string> paths;
+    std::vector<IdentifyItem> paths;
     if (gui->game_store != nullptr) {
         // All the rows, not only those the view was told of yet, in the order shown: the first
         // rows are those on the screen.
         const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+        id->by_row.assign(rows.size(), nullptr);
         paths.reserve(rows.size());
+        bool reversed = game_model_reversed(gui->game_store);
         for (size_t i = 0; i < rows.size(); ++i) {
-            const GameRow& row =
-                rows[game_model_reversed(gui->game_store) ? rows.size() - 1 - i : i];
+            size_t index = reversed ? rows.size() - 1 - i : i;
+            const GameRow& row = rows[index];
             if (row.entry[row.name_length] == G_DIR_SEPARATOR)
-                paths.emplace_back(row.entry + row.name_length + 1);
+                paths.emplace_back(row_path(row), uint32_t(index));
         }
     }
     id->listed = paths.size();
@@ -197,7 +248,12 @@ void identify_more(GuiState* gui, const char* path) {
     Identification* id = gui->identification;
     if (id == nullptr || !id->has_dats)
         return;
-    id->worker->add({path});
+    const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (strcmp(row_path(rows[i]), path) == 0) {
+            id->worker->add({IdentifyItem(path, uint32_t(i))});
+            return;
+        }
 }
 
 void identify_visible_first(GuiState* gui) {
@@ -208,21 +264,46 @@ void identify_visible_first(GuiState* gui) {
     if (id == nullptr || model == nullptr ||
         !gtk_tree_view_get_visible_range(GTK_TREE_VIEW(gui->game_view), &start, &end))
         return;
-    std::vector<std::string> paths;
+    std::vector<IdentifyItem> items;
+    const GameRow* first = game_model_rows(gui->game_store).data();
     GtkTreeIter iter;
     bool more = gtk_tree_model_get_iter(model, &iter, start);
     for (int row = gtk_tree_path_get_indices(start)[0], last = gtk_tree_path_get_indices(end)[0];
          more && row <= last; ++row, more = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* path = nullptr;
-        gtk_tree_model_get(model, &iter, kPathColumn, &path, -1);
-        if (path != nullptr && id->known.find(path) == id->known.end())
-            paths.emplace_back(path);
-        g_free(path);
+        const GameRow* game = game_model_row_at(gui->game_store, &iter);
+        size_t index = game != nullptr ? size_t(game - first) : 0;
+        if (game != nullptr && index < id->by_row.size() && id->by_row[index] == nullptr)
+            items.emplace_back(row_path(*game), uint32_t(index));
     }
     gtk_tree_path_free(start);
     gtk_tree_path_free(end);
-    if (!paths.empty())
-        id->worker->add(std::move(paths));
+    if (!items.empty())
+        id->worker->add(std::move(items));
+}
+
+void remap_identities(GuiState* gui) {
+    Identification* id = gui->identification;
+    if (id == nullptr || gui->game_store == nullptr)
+        return;
+    const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+    id->by_row.assign(rows.size(), nullptr);
+    id->listed = rows.size();
+    id->identified = 0;
+    std::string key;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        key.assign(row_path(rows[i]));
+        auto it = id->known.find(key);
+        if (it == id->known.end())
+            continue;
+        id->by_row[i] = &it->second;
+        id->identified += it->second.match.status == MatchStatus::identified;
+    }
+}
+
+bool identification_done(GuiState* gui) {
+    Identification* id = gui->identification;
+    return id == nullptr || !id->has_dats ||
+           (!id->worker->busy() && id->known.size() >= id->listed);
 }
 
 void release_identification(GuiState* gui) {
@@ -231,6 +312,8 @@ void release_identification(GuiState* gui) {
         return;
     if (id->visible_source != 0)
         g_source_remove(id->visible_source);
+    if (id->start_source != 0)
+        g_source_remove(id->start_source);
     delete id;
     gui->identification = nullptr;
     replace_string(gui->dat_folder, nullptr);
@@ -248,14 +331,12 @@ bool any_game_identified(GuiState* gui) {
     return gui->identification != nullptr && gui->identification->identified > 0;
 }
 
-const char* game_identity_folded(GuiState* gui, const char* path) {
+const char* game_identity_folded(GuiState* gui, size_t row) {
     Identification* id = gui->identification;
-    if (id == nullptr || path == nullptr)
+    if (id == nullptr || row >= id->by_row.size() || id->by_row[row] == nullptr ||
+        !id->by_row[row]->folded)
         return "";
-    // The search asks of every row: one key, reused, spares an allocation each time.
-    id->lookup.assign(path);
-    auto it = id->known.find(id->lookup);
-    return it != id->known.end() && it->second.folded ? it->second.folded.get() : "";
+    return id->by_row[row]->folded.get();
 }
 
 std::string identified_module(GuiState* gui, const char* path) {
@@ -288,12 +369,12 @@ void show_game_count(GuiState* gui) {
     if (gui->count_statusbar == nullptr)
         return;
     int rows = gui->game_store != nullptr ? game_model_listed(gui->game_store) : 0;
-    g_autofree gchar* text = nullptr;
+    std::string text = " Игр в списке: " + std::to_string(rows);
     Identification* id = gui->identification;
     if (id != nullptr && id->has_dats && id->listed > 0)
-        text = g_strdup_printf(" Игр в списке: %i   Опознано: %zu из %zu", rows, id->identified,
-                               id->listed);
-    else
-        text = g_strdup_printf(" Игр в списке: %i", rows);
-    show_status(gui->count_statusbar, text);
+        text += "   Опознано: " + std::to_string(id->identified) + " из " +
+                std::to_string(id->listed);
+    if (folder_watch_over_limit(gui))
+        text += "   Папок больше, чем можно отслеживать: изменения видны после F5";
+    show_status(gui->count_statusbar, text.c_str());
 }

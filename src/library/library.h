@@ -3,6 +3,9 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 struct GuiState;
 
 extern "C" {
@@ -33,6 +36,13 @@ G_MODULE_EXPORT void search_icon_press(GtkEntry* entry, GtkEntryIconPosition pos
 
 // Shows only the rows whose file name or game name holds the search entry's text.
 void apply_game_search(GuiState* gui);
+
+// Adds the files `added` (full paths) to the list and takes `removed` (files, or folders with
+// all their files) out of it, without a walk, keeping the selected game selected.
+void change_listed_files(GuiState* gui, const std::vector<std::string>& added,
+                         const std::vector<std::string>& removed);
+// Walks the listed folder again, and selects the same game after it when it is still there.
+void refresh_list_keeping_selection(GuiState* gui);
 
 struct GameRows;
 

@@ -1,6 +1,9 @@
 #include "library/library.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "library/identify_view.h"
 #include "library/game_model.h"
 #include "library/search_view.h"
+#include "library/watch_view.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -130,6 +134,15 @@ bool select_row(GuiState* gui, long row) {
     return true;
 }
 
+// Selects the row of the file `path`; false when the list does not show it.
+bool select_path(GuiState* gui, const char* path) {
+    const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (strcmp(rows[i].entry + rows[i].name_length + 1, path) == 0)
+            return select_row(gui, long(i));
+    return false;
+}
+
 // With no row left, no game is selected: a launch must not start one the list does not show.
 void forget_selected_game(GuiState* gui) {
     replace_string(gui->rom_name, nullptr);
@@ -201,6 +214,7 @@ struct FolderWalks {
     WalkJob* current = nullptr;
     guint progress_source = 0;
     guint slice_source = 0; // telling the view of the rows it has not taken yet
+    std::string reselect;   // the game to select when the walk ends, instead of the first
 };
 
 namespace {
@@ -262,9 +276,13 @@ void stop_slices(GuiState* gui) {
 void finish_fill(GuiState* gui, WalkJob* job) {
     replace_game_rows(gui, std::move(job->rows));
     change_list(gui);
-    select_first_game(gui);
+    std::string reselect;
+    reselect.swap(gui->folder_walks->reselect);
+    if (reselect.empty() || !select_path(gui, reselect.c_str()))
+        select_first_game(gui);
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
-    identify_listed_games(gui);
+    identify_listed_games_later(gui);
+    watch_listed_folder(gui);
 }
 
 gboolean walk_done(gpointer data) {
@@ -350,7 +368,7 @@ void show_game_rows(GuiState* gui, GameRows&& rows) {
     change_list(gui);
     select_first_game(gui);
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
-    identify_listed_games(gui);
+    identify_listed_games_later(gui);
 }
 
 void prepend_combo_row(GtkComboBox* combo, const char* text) {
@@ -369,6 +387,7 @@ void add_combo(GtkComboBox* combo, const char* text) {
 void fill_list(GtkComboBox*, GuiState* gui) {
     // Whatever the walk in progress finds is no longer wanted.
     cancel_walk(gui);
+    stop_folder_watch(gui);
     GtkTreeIter active;
     GtkComboBox* folders = GTK_COMBO_BOX(gui->folder_combo);
     if (gtk_combo_box_get_active_iter(folders, &active)) {
@@ -407,6 +426,66 @@ void apply_game_search(GuiState* gui) {
             forget_selected_game(gui);
     }
     show_game_count(gui);
+}
+
+void refresh_list_keeping_selection(GuiState* gui) {
+    std::string selected = gui->rom_path != nullptr ? gui->rom_path : "";
+    fill_list(nullptr, gui);
+    if (folder_walk_running(gui))
+        gui->folder_walks->reselect = selected;
+}
+
+void change_listed_files(GuiState* gui, const std::vector<std::string>& added,
+                         const std::vector<std::string>& removed) {
+    if (added.empty() && removed.empty())
+        return;
+    std::string selected = gui->rom_path != nullptr ? gui->rom_path : "";
+    GtkAdjustment* scroll =
+        gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(gui->game_scroll));
+    double scrolled = gtk_adjustment_get_value(scroll);
+    detach_game_store(gui);
+    GameRows rows = game_model_replace(gui->game_store, GameRows());
+    auto path_of = [](const GameRow& row) { return row.entry + row.name_length + 1; };
+    if (!removed.empty()) {
+        // A removed folder takes every file below it.
+        auto gone = [&](const GameRow& row) {
+            const char* path = path_of(row);
+            for (const std::string& r : removed) {
+                size_t n = r.size();
+                if (strncmp(path, r.c_str(), n) == 0 &&
+                    (path[n] == '\0' || path[n] == G_DIR_SEPARATOR))
+                    return true;
+            }
+            return false;
+        };
+        rows.rows.erase(std::remove_if(rows.rows.begin(), rows.rows.end(), gone), rows.rows.end());
+    }
+    std::vector<std::string> new_files;
+    if (!added.empty()) {
+        std::unordered_set<std::string_view> listed;
+        for (const GameRow& row : rows.rows)
+            listed.insert(path_of(row));
+        GameRows extra;
+        for (const std::string& path : added)
+            if (listed.count(path) == 0) {
+                extra.add_path(path.c_str());
+                new_files.push_back(path);
+            }
+        rows.append(std::move(extra));
+        sort_game_rows(rows.rows, false);
+    }
+    replace_game_rows(gui, std::move(rows));
+    remap_identities(gui);
+    gtk_adjustment_set_value(scroll, scrolled);
+    if (selected.empty() || !select_path(gui, selected.c_str())) {
+        select_first_game(gui);
+        if (game_model_listed(gui->game_store) == 0)
+            forget_selected_game(gui);
+    }
+    show_game_count(gui);
+    for (const std::string& path : new_files)
+        identify_more(gui, path.c_str());
+    watch_new_folders(gui, new_files);
 }
 
 void header_clicked(GtkTreeViewColumn*, GuiState* gui) {
@@ -462,6 +541,7 @@ void remove_folder(GtkWidget*, GuiState* gui) {
         return;
     // The combo reports the loss of its active row ("changed"); fill_list then finds none.
     gtk_list_store_remove(GTK_LIST_STORE(gtk_combo_box_get_model(folders)), &active);
+    stop_folder_watch(gui);
     replace_game_rows(gui, GameRows());
     // Detaching the model turned the arrow off; the header keeps showing the direction.
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);

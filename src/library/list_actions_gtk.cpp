@@ -12,7 +12,7 @@ GtkMenu* list_menu(GuiState* gui) {
 } // namespace
 
 void refresh_list(GtkWidget*, GuiState* gui) {
-    fill_list(nullptr, gui);
+    refresh_list_keeping_selection(gui);
 }
 
 gboolean gamelist_button_press(GtkWidget* view, GdkEventButton* event, GuiState* gui) {

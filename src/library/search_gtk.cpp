@@ -20,6 +20,7 @@ struct GameSearch {
     std::string names;             // every row's folded name, each ended by a NUL
     std::vector<size_t> starts;    // where each row's is in `names`, by row index
     bool built = false;
+    guint fold_source = 0;
 };
 
 namespace {
@@ -36,17 +37,61 @@ GtkEntry* search_entry(GuiState* gui) {
     return GTK_IS_ENTRY(entry) ? GTK_ENTRY(entry) : nullptr;
 }
 
-void build_names(GameSearch* search, const std::vector<GameRow>& rows) {
-    search->names.clear();
-    search->starts.clear();
-    search->starts.reserve(rows.size());
-    for (const GameRow& row : rows) {
+// Folds the names of the rows not folded yet, until `deadline` (µs of the monotonic clock; 0
+// for no limit). True once every row's name is folded.
+bool fold_names(GameSearch* search, const std::vector<GameRow>& rows, gint64 deadline) {
+    if (search->starts.empty()) {
+        size_t total = 0;
+        for (const GameRow& row : rows)
+            total += row.name_length + 1;
+        search->names.reserve(total + total / 8);
+        search->starts.reserve(rows.size());
+    }
+    std::string lower;
+    for (size_t r = search->starts.size(); r < rows.size(); ++r) {
+        if (deadline != 0 && r % 1024 == 0 && g_get_monotonic_time() >= deadline)
+            return false;
+        const GameRow& row = rows[r];
         search->starts.push_back(search->names.size());
-        g_autofree gchar* folded = search_fold(row.entry, gssize(row.name_length));
-        search->names.append(folded);
+        // ASCII names, most of them, are folded here; the others by the Unicode tables.
+        lower.assign(row.entry, row.name_length);
+        bool ascii = true;
+        for (char& c : lower) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + ('a' - 'A'));
+        }
+        if (ascii) {
+            search->names.append(lower);
+        } else {
+            g_autofree gchar* folded = search_fold(row.entry, gssize(row.name_length));
+            search->names.append(folded);
+        }
         search->names += '\0';
     }
     search->built = true;
+    return true;
+}
+
+void forget_names(GameSearch* search) {
+    search->names.clear();
+    search->starts.clear();
+    search->built = false;
+}
+
+// The names are folded while the window has nothing else to do, so that the first letter typed
+// does not wait for a hundred thousand of them.
+gboolean fold_slice(gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    GameSearch* search = gui->game_search;
+    if (gui->game_store == nullptr ||
+        !fold_names(search, game_model_rows(gui->game_store), g_get_monotonic_time() + 8000))
+        return G_SOURCE_CONTINUE;
+    search->fold_source = 0;
+    return G_SOURCE_REMOVE;
 }
 
 // The focus goes to the search entry, as Ctrl+F does in every program.
@@ -70,13 +115,18 @@ void setup_game_search(GuiState* gui) {
 }
 
 void release_game_search(GuiState* gui) {
+    if (gui->game_search != nullptr && gui->game_search->fold_source != 0)
+        g_source_remove(gui->game_search->fold_source);
     delete gui->game_search;
     gui->game_search = nullptr;
 }
 
 void game_search_rows_replaced(GuiState* gui) {
-    if (gui->game_search != nullptr)
-        gui->game_search->built = false;
+    GameSearch* search = game_search(gui);
+    forget_names(search);
+    if (search->fold_source == 0 && gui->game_store != nullptr &&
+        !game_model_rows(gui->game_store).empty())
+        search->fold_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fold_slice, gui, nullptr);
 }
 
 std::function<bool(const GameRow&)> game_search_filter(GuiState* gui) {
@@ -88,7 +138,7 @@ std::function<bool(const GameRow&)> game_search_filter(GuiState* gui) {
         return {};
     const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
     if (!search->built)
-        build_names(search, rows);
+        fold_names(search, rows, 0);
     const GameRow* first = rows.data();
     return [gui, search, first](const GameRow& row) {
         // The model asks about the rows of its own array, in place.
@@ -98,7 +148,7 @@ std::function<bool(const GameRow&)> game_search_filter(GuiState* gui) {
             return true;
         if (!any_game_identified(gui))
             return false;
-        const char* game = game_identity_folded(gui, row.entry + row.name_length + 1);
+        const char* game = game_identity_folded(gui, index);
         return game[0] != '\0' && strstr(game, needle) != nullptr;
     };
 }

@@ -9,5 +9,8 @@
 constexpr size_t kFolderWatchMax = 4096;
 size_t folder_watch_limit();
 
+// A test seam: when not 0, the bound instead of the system's share.
+extern size_t folder_watch_limit_for_tests;
+
 // The same from the text of /proc/sys/fs/inotify/max_user_watches (nullptr: unreadable).
 size_t folder_watch_limit_of(const char* max_user_watches);

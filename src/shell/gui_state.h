@@ -11,6 +11,7 @@
 struct FolderWalks;
 struct Identification;
 struct GameSearch;
+struct FolderWatch;
 struct GameModel;
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
@@ -87,6 +88,8 @@ struct GuiState {
     gchar* dat_folder = nullptr;
     // The game list's search (library/search_gtk.cpp), owned by that module.
     GameSearch* game_search = nullptr;
+    // The watch of the listed folder (library/watch_gtk.cpp), owned by that module.
+    FolderWatch* folder_watch = nullptr;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

@@ -12,6 +12,7 @@
 #include "library/identify_view.h"
 #include "library/library.h"
 #include "library/search_view.h"
+#include "library/watch_view.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "prefs/prefs.h"
@@ -459,6 +460,7 @@ gchar* show_chooser(const char* question, GuiState* gui) {
 void release_state(GuiState* gui) {
     // A walk still running must end before anything it reports to is released.
     release_folder_walks(gui);
+    release_folder_watch(gui);
     release_identification(gui);
     release_game_search(gui);
     release_input(gui);

@@ -49,17 +49,19 @@ class IdentifierTest : public TempDir {
             Identifier identifier(
                 path("cache/identify.cache"), context_,
                 [](void* data) { static_cast<Seen*>(data)->delivered = true; }, &seen);
-            std::vector<std::string> paths;
-            for (const std::string& name : names)
-                paths.push_back(path(name));
+            std::vector<IdentifyItem> paths;
+            for (size_t i = 0; i < names.size(); ++i)
+                paths.emplace_back(path(names[i]), uint32_t(i));
             identifier.request(path("dat"), paths);
             gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
             while (g_get_monotonic_time() < deadline) {
                 g_main_context_iteration(context_, FALSE);
                 if (seen.delivered) {
                     seen.delivered = false;
-                    for (IdentifyResult& r : identifier.take_results())
+                    for (IdentifyResult& r : identifier.take_results()) {
+                        EXPECT_EQ(path(names.at(r.tag)), r.path);
                         found[r.path.substr(root_.size() + 1)] = r.match;
+                    }
                     if (!identifier.busy() && found.size() == names.size())
                         break;
                 }
