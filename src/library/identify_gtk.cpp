@@ -217,7 +217,11 @@ void identify_listed_games(GuiState* gui) {
     id->by_row.clear();
     id->identified = 0;
     std::vector<IdentifyItem> paths;
-    if (gui->game_store != nullptr) {
+    const char* folder = dat_folder(gui);
+    id->has_dats = !dat_folder_files(folder).empty();
+    id->listed = gui->game_store != nullptr ? game_model_rows(gui->game_store).size() : 0;
+    // Without a DAT file nothing can be identified: nothing is read, nothing asked.
+    if (gui->game_store != nullptr && id->has_dats) {
         // All the rows, not only those the view was told of yet, in the order shown: the first
         // rows are those on the screen.
         const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
@@ -231,12 +235,6 @@ void identify_listed_games(GuiState* gui) {
                 paths.emplace_back(row_path(row), uint32_t(index));
         }
     }
-    id->listed = paths.size();
-    const char* folder = dat_folder(gui);
-    id->has_dats = !dat_folder_files(folder).empty();
-    // Without a DAT file nothing can be identified: nothing is read.
-    if (!id->has_dats)
-        paths.clear();
     id->worker->request(folder, std::move(paths));
     show_game_count(gui);
     show_selected_game(gui);

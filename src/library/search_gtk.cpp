@@ -104,6 +104,19 @@ gboolean focus_search(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer
     return FALSE;
 }
 
+// The names are folded once the user is about to search: when the entry takes the focus.
+void fold_names_soon(GuiState* gui) {
+    GameSearch* search = game_search(gui);
+    if (!search->built && search->fold_source == 0 && gui->game_store != nullptr &&
+        !game_model_rows(gui->game_store).empty())
+        search->fold_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fold_slice, gui, nullptr);
+}
+
+gboolean entry_focused(GtkWidget*, GdkEvent*, gpointer data) {
+    fold_names_soon(static_cast<GuiState*>(data));
+    return FALSE;
+}
+
 } // namespace
 
 void setup_game_search(GuiState* gui) {
@@ -112,6 +125,8 @@ void setup_game_search(GuiState* gui) {
                             g_cclosure_new(G_CALLBACK(focus_search), gui, nullptr));
     gtk_window_add_accel_group(GTK_WINDOW(gui->main_window), keys);
     g_object_unref(keys);
+    if (GtkEntry* entry = search_entry(gui))
+        g_signal_connect(entry, "focus-in-event", G_CALLBACK(entry_focused), gui);
 }
 
 void release_game_search(GuiState* gui) {
@@ -124,9 +139,12 @@ void release_game_search(GuiState* gui) {
 void game_search_rows_replaced(GuiState* gui) {
     GameSearch* search = game_search(gui);
     forget_names(search);
-    if (search->fold_source == 0 && gui->game_store != nullptr &&
-        !game_model_rows(gui->game_store).empty())
-        search->fold_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fold_slice, gui, nullptr);
+    if (search->fold_source != 0)
+        g_source_remove(search->fold_source);
+    search->fold_source = 0;
+    GtkEntry* entry = search_entry(gui);
+    if (entry != nullptr && gtk_widget_has_focus(GTK_WIDGET(entry)))
+        fold_names_soon(gui);
 }
 
 std::function<bool(const GameRow&)> game_search_filter(GuiState* gui) {

@@ -25,8 +25,10 @@ namespace {
 constexpr guint kSettleMs = 300;
 // More changed paths than this at once are a walk of the folder, not a change of a few rows.
 constexpr size_t kChangesInPlace = 256;
-// Monitors are made in slices of the main loop: one takes some tens of microseconds.
+// Monitors are made in slices of the main loop: one takes some tens of microseconds. They are
+// made a little after the list is shown, not while the view is still taking its rows.
 constexpr gint64 kSliceMicroseconds = 8000;
+constexpr guint kWatchDelayMs = 500;
 
 } // namespace
 
@@ -36,6 +38,7 @@ struct FolderWatch {
     std::vector<GFileMonitor*> monitors;
     std::unordered_set<std::string> watched;
     std::vector<std::string> to_watch; // folders still to get a monitor
+    bool folders_listed = false;       // to_watch holds the listed folders
     size_t limit = 0;
     bool over_limit = false;
     std::set<std::string> changed; // paths created, deleted or moved, since the last apply
@@ -165,9 +168,22 @@ bool add_monitor(GuiState* gui, FolderWatch* watch, const std::string& folder) {
     return true;
 }
 
+std::vector<std::string> listed_folders(GuiState* gui, const std::string& root);
+
 gboolean watch_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     FolderWatch* watch = gui->folder_watch;
+    if (!watch->folders_listed) {
+        // The timeout that waited after the fill hands over to slices of the idle loop.
+        watch->folders_listed = true;
+        // Popped from the back: the shallowest first.
+        watch->to_watch = listed_folders(gui, watch->folder);
+        watch->watch_source = watch->to_watch.empty()
+                                  ? 0
+                                  : g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, watch_slice, gui,
+                                                    nullptr);
+        return G_SOURCE_REMOVE;
+    }
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     while (!watch->to_watch.empty()) {
         std::string folder = std::move(watch->to_watch.back());
@@ -194,6 +210,7 @@ void stop_watch(FolderWatch* watch) {
     watch->monitors.clear();
     watch->watched.clear();
     watch->to_watch.clear();
+    watch->folders_listed = false;
     watch->changed.clear();
     watch->finished.clear();
     watch->renamed.clear();
@@ -243,13 +260,8 @@ void watch_listed_folder(GuiState* gui) {
     watch->recursive = gui->view_mode == kViewRecursive;
     watch->limit = folder_watch_limit();
     add_monitor(gui, watch, watch->folder);
-    if (watch->recursive) {
-        // Popped from the back: the shallowest first.
-        watch->to_watch = listed_folders(gui, watch->folder);
-        if (!watch->to_watch.empty())
-            watch->watch_source =
-                g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, watch_slice, gui, nullptr);
-    }
+    if (watch->recursive)
+        watch->watch_source = g_timeout_add(kWatchDelayMs, watch_slice, gui);
 }
 
 void watch_new_folders(GuiState* gui, const std::vector<std::string>& files) {
