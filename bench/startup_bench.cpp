@@ -1,11 +1,14 @@
 // Start-up of the front-end, beside the stand-in emulator whose output and configuration are
-// already there (so start-up never runs it). Measures, in one run, the real start_up() and
-// present_main_window() until the window is mapped and the main loop idle, against two
-// baselines: parsing the three embedded documents into fresh builders, and an empty GtkWindow
-// shown until idle. The pieces of start-up are timed through link-time wrappers of the
-// functions start_up calls (see CMakeLists.txt), so the program itself is unchanged. Then the
-// whole process, from exec to its main window mapped, for the built program against this
-// benchmark showing an empty window. Run under a display: xvfb-run -a build/bench/startup_bench
+// already there (so start-up never runs it). What a user waits for is measured on the whole
+// process: from exec of the built program to its main window mapped on the X server, and its
+// resident memory once idle, against a bare GTK 2 window program (bare_window) built beside it,
+// in alternating rounds, with the stand-in's configuration and with the real default
+// configuration of version 1.29. The targets are ratios to the bare window.
+// To see where start-up goes, the real start_up() and present_main_window() are also timed in
+// this process until the window is mapped and the main loop idle, beside parsing the three
+// embedded documents and an empty GtkWindow; the pieces of start-up are timed through link-time
+// wrappers of the functions start_up calls (see CMakeLists.txt), so the program itself is
+// unchanged. Run under a display: xvfb-run -a build/bench/startup_bench
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "bench_common.h"
+#include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 #include "shell/startup.h"
 
@@ -33,11 +37,11 @@ namespace {
 
 constexpr int kRounds = 7;
 constexpr int kExecRounds = 5;
-// Start-up against parsing the documents alone: measured at 1.35 to 1.55 (see README.md), as
-// the documents are two thirds of start-up and showing the window most of the rest. An added
-// cost of a third of the parsing (about 15 ms: an eager dialog, a folder scan, a document
-// parsed twice) passes the target; the noise of a shared machine does not.
-constexpr double kTargetRatio = 1.8;
+// In-process start-up against parsing the documents alone, shown for where the time goes.
+// What a user waits for: the whole process, exec to its main window mapped, against a bare GTK 2
+// window program; and the memory the process holds once idle against the same.
+constexpr double kTargetExecRatio = 3.0;
+constexpr double kTargetMemoryRatio = 1.6;
 
 // Time spent in the wrapped functions since the last reset.
 struct Pieces {
@@ -62,7 +66,7 @@ template <typename F> auto timed(double& total, F&& call) {
 extern "C" {
 guint __real_gtk_builder_add_from_string(GtkBuilder*, const gchar*, gsize, GError**);
 void __real_gtk_builder_connect_signals(GtkBuilder*, gpointer);
-GKeyFile* __real__Z10load_prefsP8GuiState(GuiState*);
+KeyFilePtr __real__Z10load_prefsP8GuiState(GuiState*);
 void __real__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile*, GuiState*);
 gchar* __real__Z7get_cfgPKc14EmulatorSeriesP8GuiState(const char*, EmulatorSeries, GuiState*);
 int __real__Z13check_versionPKcP8GuiState(const char*, GuiState*);
@@ -78,7 +82,7 @@ guint __wrap_gtk_builder_add_from_string(GtkBuilder* b, const gchar* text, gsize
 void __wrap_gtk_builder_connect_signals(GtkBuilder* b, gpointer data) {
     timed(pieces.signals, [&] { __real_gtk_builder_connect_signals(b, data); });
 }
-GKeyFile* __wrap__Z10load_prefsP8GuiState(GuiState* gui) {
+KeyFilePtr __wrap__Z10load_prefsP8GuiState(GuiState* gui) {
     return timed(pieces.prefs, [&] { return __real__Z10load_prefsP8GuiState(gui); });
 }
 void __wrap__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile* prefs, GuiState* gui) {
@@ -213,17 +217,6 @@ double time_empty_window(bool* ok) {
     return elapsed;
 }
 
-// The child mode of this program for the whole-process baseline: the same libraries loaded,
-// GTK started, an empty window shown.
-int empty_window_main(int argc, char** argv) {
-    gtk_init(&argc, &argv);
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "empty");
-    gtk_widget_show(window);
-    gtk_main();
-    return 0;
-}
-
 long window_pid(Display* display, Window window) {
     Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
     Atom type;
@@ -240,22 +233,43 @@ long window_pid(Display* display, Window window) {
     return pid;
 }
 
-// Seconds from exec to the first window of the process mapped on the screen, or -1.
-double time_exec(const std::vector<std::string>& args) {
+// Resident memory of a process, in kB (VmRSS), or -1.
+long resident_kb(pid_t pid) {
+    g_autofree gchar* path = g_strdup_printf("/proc/%d/status", static_cast<int>(pid));
+    g_autofree gchar* text = nullptr;
+    if (!g_file_get_contents(path, &text, nullptr, nullptr))
+        return -1;
+    const char* line = strstr(text, "\nVmRSS:");
+    return line != nullptr ? strtol(line + 8, nullptr, 10) : -1;
+}
+
+struct ExecRound {
+    double seconds = -1; // exec to the first window of the process mapped on the screen
+    long idle_kb = -1;   // its resident memory once idle after that
+};
+
+// How long after its window is mapped a process is taken to be idle, for its memory.
+constexpr int kIdleAfterMapMs = 600;
+
+// Runs a program with `path_first` put in front of PATH (where it finds its emulator).
+ExecRound time_exec(const std::vector<std::string>& args, const std::string& path_first) {
+    ExecRound r;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
-        return -1;
+        return r;
     Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); // windows may vanish meanwhile
 
+    std::string path = path_first + ":" + (g_getenv("PATH") ? g_getenv("PATH") : "");
     double start = now();
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
+        setenv("PATH", path.c_str(), 1);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -263,7 +277,6 @@ double time_exec(const std::vector<std::string>& args) {
         execv(argv[0], argv.data());
         _exit(127);
     }
-    double elapsed = -1;
     while (pid > 0 && now() < start + 20) {
         if (XPending(display) == 0) {
             pollfd fd = {ConnectionNumber(display), POLLIN, 0};
@@ -274,19 +287,40 @@ double time_exec(const std::vector<std::string>& args) {
         XNextEvent(display, &event);
         if (event.type == MapNotify && !event.xmap.override_redirect &&
             window_pid(display, event.xmap.window) == pid) {
-            elapsed = now() - start;
+            r.seconds = now() - start;
             break;
         }
+    }
+    if (pid > 0 && r.seconds > 0) {
+        g_usleep(kIdleAfterMapMs * 1000);
+        r.idle_kb = resident_kb(pid);
     }
     if (pid > 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
     XCloseDisplay(display);
-    return elapsed;
+    return r;
 }
 
-std::string read_text(const std::string& path) {
+std::string read_text_file(const std::string& path);
+
+// The emulator's first run in `emu`, done here so that no measured start-up runs it; `control`
+// tells the stand-in which version to be and which configuration to leave (`cfg` names it).
+bool first_emulator_run(const std::string& emu, const std::string& control, const char* cfg) {
+    if (!control.empty() && !g_file_set_contents((emu + "/standin.ctl").c_str(), control.c_str(),
+                                                 -1, nullptr))
+        return false;
+    std::string run =
+        "MEDNAFEN_HOME='" + emu + "' '" + emu + "/mednafen' > '" + emu + "/stdout.txt' 2>&1";
+    // Without a game it ends with a failure status, as the emulator does: what counts is the
+    // configuration it leaves.
+    bool ok = system(run.c_str()) != -1 && !read_text_file(emu + "/" + cfg).empty();
+    unlink((emu + "/standin-runs.txt").c_str());
+    return ok;
+}
+
+std::string read_text_file(const std::string& path) {
     gchar* text = nullptr;
     std::string out;
     if (g_file_get_contents(path.c_str(), &text, nullptr, nullptr))
@@ -298,23 +332,23 @@ std::string read_text(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && strcmp(argv[1], "--empty-window") == 0)
-        return empty_window_main(argc, argv);
-
     Sandbox box;
     if (!box.ready())
         return 2;
     const std::string& emu = box.emu;
-    // The emulator's first run, done here so that no measured start-up runs it.
-    std::string first_run =
-        "MEDNAFEN_HOME='" + emu + "' '" + emu + "/mednafen' > '" + emu + "/stdout.txt' 2>&1";
-    // Without a game it ends with a failure status, as the emulator does: what counts is the
-    // configuration it leaves.
-    if (system(first_run.c_str()) == -1 || read_text(emu + "/mednafen-09x.cfg").empty()) {
+    // A second emulator folder: the stand-in as version 1.29, leaving the real default
+    // configuration of that version.
+    const std::string emu_1x = box.root + "/emu-1.29";
+    g_mkdir_with_parents(emu_1x.c_str(), 0700);
+    if (symlink(STANDIN_DIR "/mednafen", (emu_1x + "/mednafen").c_str()) != 0 ||
+        !first_emulator_run(emu, "", "mednafen-09x.cfg") ||
+        !first_emulator_run(emu_1x,
+                            "version=Starting Mednafen 1.29.0\n"
+                            "cfg=mednafen.cfg-1.29.0-default\n",
+                            "mednafen.cfg")) {
         fprintf(stderr, "the stand-in's first run failed\n");
         return 2;
     }
-    unlink((emu + "/standin-runs.txt").c_str());
 
     gtk_init(&argc, &argv);
     UiDocuments docs = embedded_documents();
@@ -346,28 +380,41 @@ int main(int argc, char** argv) {
     }
     bool emulator_ran = g_file_test((emu + "/standin-runs.txt").c_str(), G_FILE_TEST_EXISTS);
 
-    // The whole process: the built program, and this program showing an empty window.
-    std::vector<double> execs, exec_empties;
-    g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    // The whole process: the built program with each configuration, and a bare GTK window,
+    // alternating, so that all three meet the machine's load alike.
+    struct Series {
+        const char* name;
+        std::vector<std::string> args;
+        std::string emu;
+        std::vector<double> seconds;
+        std::vector<double> kb;
+    } series[] = {{"stand-in configuration (0.9.48)", {ROVENA_BIN}, emu, {}, {}},
+                  {"real 1.29 configuration", {ROVENA_BIN}, emu_1x, {}, {}},
+                  {"bare GTK 2 window (baseline)", {BARE_WINDOW_BIN}, emu, {}, {}}};
+    // The bare window runs between the two: a start-up right after the front-end was killed
+    // meets an X server still releasing the killed one's windows.
+    const int order[] = {0, 2, 1, 2};
     for (int round = 0; round <= kExecRounds; ++round) {
-        double program = time_exec({ROVENA_BIN});
-        double empty = time_exec({self, "--empty-window"});
-        ok = ok && program > 0 && empty > 0;
-        if (round == 0)
-            continue; // warm-up
-        execs.push_back(program);
-        exec_empties.push_back(empty);
+        for (int index : order) {
+            Series& one = series[index];
+            ExecRound r = time_exec(one.args, one.emu);
+            ok = ok && r.seconds > 0 && r.idle_kb > 0;
+            if (round == 0)
+                continue; // warm-up
+            one.seconds.push_back(r.seconds);
+            one.kb.push_back(static_cast<double>(r.idle_kb));
+        }
     }
-    emulator_ran =
-        emulator_ran || g_file_test((emu + "/standin-runs.txt").c_str(), G_FILE_TEST_EXISTS);
+    for (const std::string& folder : {emu, emu_1x})
+        emulator_ran =
+            emulator_ran || g_file_test((folder + "/standin-runs.txt").c_str(), G_FILE_TEST_EXISTS);
     ok = ok && !emulator_ran;
 
     double total_s = median(totals), docs_s = median(documents), empty_s = median(empties);
     double ratio = total_s / docs_s;
     double ms = 1000;
     printf("start-up to mapped and idle: %7.1f ms (median of %d)\n", total_s * ms, kRounds);
-    printf("  documents alone (baseline):  %7.1f ms  ratio %.2f  (target <= %.2f)\n", docs_s * ms,
-           ratio, kTargetRatio);
+    printf("  documents alone (baseline):  %7.1f ms  ratio %.2f\n", docs_s * ms, ratio);
     printf("    of which main %.1f, system %.1f, settings %.1f ms\n", median(each_document[0]) * ms,
            median(each_document[1]) * ms, median(each_document[2]) * ms);
     printf("  empty window (baseline):     %7.1f ms  ratio %.1f\n", empty_s * ms,
@@ -390,13 +437,29 @@ int main(int argc, char** argv) {
     }
     piece("rest of start_up", rest);
     piece("show until mapped and idle", shown);
-    printf("whole process, exec to main window mapped: %7.1f ms (median of %d)\n",
-           median(execs) * ms, kExecRounds);
-    printf("  exec to empty window mapped (baseline):  %7.1f ms  difference %.1f ms\n",
-           median(exec_empties) * ms, (median(execs) - median(exec_empties)) * ms);
+    const Series& bare = series[2];
+    double bare_s = median(bare.seconds), bare_kb = median(bare.kb);
+    bool whole_met = true;
+    printf("whole process, exec to main window mapped, and resident memory once idle (medians of "
+           "%d alternating rounds):\n",
+           kExecRounds);
+    for (const Series& one : series) {
+        double seconds = median(one.seconds), kb = median(one.kb);
+        if (&one == &bare) {
+            printf("  %-34s %7.1f ms          %6.1f MB\n", one.name, seconds * ms, kb / 1024);
+            continue;
+        }
+        double time_ratio = seconds / bare_s, memory_ratio = kb / bare_kb;
+        whole_met = whole_met && time_ratio <= kTargetExecRatio &&
+                    memory_ratio <= kTargetMemoryRatio;
+        printf("  %-34s %7.1f ms %4.2f x   %6.1f MB %4.2f x\n", one.name, seconds * ms,
+               time_ratio, kb / 1024, memory_ratio);
+    }
+    printf("  targets: start-up <= %.1f x, memory <= %.1f x the bare window\n", kTargetExecRatio,
+           kTargetMemoryRatio);
     if (emulator_ran)
         printf("THE EMULATOR RAN DURING A MEASURED START-UP\n");
-    bool met = ok && ratio <= kTargetRatio;
+    bool met = ok && whole_met;
     printf("%s\n", met ? "target met" : (ok ? "TARGET MISSED" : "MEASUREMENT FAILED"));
     fflush(stdout);
     return met ? 0 : 1;

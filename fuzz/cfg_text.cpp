@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "fuzz_target.h"
-#include "shell/emulator_cfg.h"
+#include "settings/emulator_cfg.h"
 
 int fuzz_cfg_text(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

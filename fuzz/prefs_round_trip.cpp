@@ -5,7 +5,7 @@
 
 #include "fuzz_target.h"
 #include "prefs/prefs_keys.h"
-#include "shell/emulator_cfg.h"
+#include "settings/emulator_cfg.h"
 
 namespace {
 

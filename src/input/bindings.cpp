@@ -8,6 +8,7 @@
 #include "input/key_tables.h"
 #include "input/scancodes.h"
 #include "settings/option_names.h"
+#include "shell/glib_ptr.h"
 
 namespace {
 
@@ -21,11 +22,9 @@ std::string printf_string(const char* format, ...) G_GNUC_PRINTF(1, 2);
 std::string printf_string(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    char* text = g_strdup_vprintf(format, args);
+    g_autofree char* text = g_strdup_vprintf(format, args);
     va_end(args);
-    std::string result(text);
-    g_free(text);
-    return result;
+    return text;
 }
 
 JoystickInput axis_input(uint32_t code, std::string label) {
@@ -224,11 +223,10 @@ char* sdl2gdk(const char* binding) {
     return name ? g_strdup(name) : nullptr;
 }
 
-char* modkeys(const char* binding, char* name) {
-    if (!binding || !*binding || !name) {
-        g_free(name);
+char* modkeys(const char* binding, char* taken) {
+    g_autofree char* name = taken;
+    if (!binding || !*binding || !name)
         return nullptr;
-    }
     g_auto(GStrv) parts = g_strsplit(binding, "+", 4);
     const int count = static_cast<int>(g_strv_length(parts));
     for (int i = count - 1; i >= 1; i--) {
@@ -246,13 +244,10 @@ char* modkeys(const char* binding, char* name) {
         default:
             break;
         }
-        if (prefix) {
-            char* longer = g_strconcat(prefix, name, nullptr);
-            g_free(name);
-            name = longer;
-        }
+        if (prefix)
+            replace_string(name, g_strconcat(prefix, name, nullptr));
     }
-    return name;
+    return static_cast<char*>(g_steal_pointer(&name));
 }
 
 char* joystick_code_text(uint64_t code, bool is_xinput) {
@@ -285,15 +280,14 @@ uint64_t joystick_binding_field(const char* binding, int n) {
 BindingDisplay display_binding(const char* value, bool hotkeys_mode, const JoystickSlot* slots) {
     BindingDisplay display;
     if (value && value[0] == 'k') {
-        char* name = sdl2gdk(value);
+        g_autofree char* name = sdl2gdk(value);
         if (hotkeys_mode)
-            name = modkeys(value, name);
+            name = modkeys(value, static_cast<char*>(g_steal_pointer(&name)));
         display.change = true;
         if (name) {
             display.key = name;
             display.device = kKeyboardDevice;
         }
-        g_free(name);
         return display;
     }
     if (value && value[0] == 'j') {

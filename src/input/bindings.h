@@ -7,7 +7,7 @@
 #include <string>
 
 #include "input/joystick_slot.h"
-#include "shell/emulator_series.h"
+#include "platform/emulator_series.h"
 
 // Name of an SDL 2 scancode; SDL itself gives them (SDL_GetScancodeName), the tests their own.
 // An empty text or nullptr for a code without a name.

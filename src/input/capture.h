@@ -4,7 +4,14 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
+#include "input/joystick_slot.h"
+
 struct GuiState;
+
+// What the cell editor reads while a capture waits for an input.
+extern const char kCapturePrompt[];
 
 // The hand-over record between the capture thread and the GUI thread; the program's only
 // global. The lock guards capture_taken, GuiState::capture_done and the hand-over.
@@ -23,6 +30,13 @@ struct CaptureState {
     bool handing_over;   // the lock is held by a hand-over, which may end the cell editing
     int wake[2];         // the pipe that wakes a waiting thread, opened at the first capture
     bool wake_open;
+    guint timeout_source;              // ends a capture that gets no input in time
+    std::vector<guint16> keys_down;    // hardware keycodes pressed and not yet released
+    std::vector<guint16> ignored_keys; // down when the capture began: no input until released
+
+    // Capture threads only, one at a time: the direction (-1, 0, 1) in which each axis of each
+    // slot is deflected beyond the threshold, so a stick already held is no input.
+    signed char axis_held[kJoystickSlots][256];
 };
 
 extern CaptureState capture_state;
@@ -35,6 +49,18 @@ G_MODULE_EXPORT gboolean editable_mouse_cb(GtkWidget* widget, GdkEventButton* ev
 G_MODULE_EXPORT gboolean on_treeview_input_button_press_event(GtkWidget* widget,
                                                               GdkEventButton* event, GuiState* gui);
 }
+
+// Follows the keys pressed and released in `window`, so that a key already down when a
+// capture begins is not taken for its input.
+void watch_held_keys(GtkWidget* window);
+
+// How long a capture waits for an input before it ends and leaves the binding as it was
+// (5 s unless a test wants less).
+void set_capture_timeout(int ms);
+
+// Stores the empty binding, the emulator's own for an unbound input, under the option of the
+// row at `path` of the input dialog's list, and empties the row.
+void clear_input_binding(GuiState* gui, const char* path);
 
 // Body of the capture thread; returns 0.
 gpointer joy_thread(gpointer data);

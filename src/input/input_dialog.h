@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 struct GuiState;
 
 extern "C" {
@@ -24,3 +26,9 @@ void close_channels(GuiState* gui);
 // At quit: closes the dialog if it is open, as its close button does (so a capture in progress
 // is handed over and the devices are closed), and frees the device names of the slots. Safe to repeat.
 void release_input(GuiState* gui);
+
+// Marks each row of the dialog's list whose binding another row of the list holds as well:
+// a warning icon in the binding column, and a tooltip naming the other rows.
+void mark_duplicate_bindings(GuiState* gui);
+// The warning of row `row` of the list shown ("Эта же клавиша назначена: …"), "" for none.
+std::string duplicate_tooltip_of_row(GuiState* gui, int row);

@@ -2,17 +2,19 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "input/bindings.h"
 #include "input/capture.h"
+#include "input/duplicates.h"
 #include "input/joystick_id.h"
 #include "input/scancode_names.h"
 #include "launch/log.h"
 #include "platform/joydev.h"
+#include "settings/configuration.h"
 #include "settings/known_options.h"
 #include "settings/option_names.h"
-#include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -104,10 +106,108 @@ gboolean row_offered(GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
 }
 
 void free_offered(gpointer data) {
-    delete static_cast<std::vector<bool>*>(data);
+    std::unique_ptr<std::vector<bool>> offered(static_cast<std::vector<bool>*>(data));
+}
+
+const char kDuplicatesKey[] = "rovena-duplicate-bindings";
+const char kDuplicateCellKey[] = "rovena-duplicate-cell";
+
+// The other rows of each row of the list shown, by row number ("" for none).
+const std::vector<std::string>* duplicates_of(GtkTreeView* view) {
+    return static_cast<const std::vector<std::string>*>(
+        g_object_get_data(G_OBJECT(view), kDuplicatesKey));
+}
+
+const std::string* row_partners(GtkTreeView* view, GtkTreeModel* model, GtkTreeIter* iter) {
+    const std::vector<std::string>* partners = duplicates_of(view);
+    if (partners == nullptr)
+        return nullptr;
+    GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+    const size_t row = size_t(gtk_tree_path_get_indices(path)[0]);
+    gtk_tree_path_free(path);
+    return row < partners->size() && !(*partners)[row].empty() ? &(*partners)[row] : nullptr;
+}
+
+void show_duplicate_icon(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model,
+                         GtkTreeIter* iter, gpointer view) {
+    g_object_set(cell, "visible", row_partners(GTK_TREE_VIEW(view), model, iter) != nullptr,
+                 nullptr);
+}
+
+gboolean duplicate_tooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
+                           GtkTooltip* tooltip, gpointer) {
+    GtkTreeView* view = GTK_TREE_VIEW(widget);
+    GtkTreeModel* model = nullptr;
+    GtkTreePath* path = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboard, &model, &path, &iter))
+        return FALSE;
+    const std::string* partners = row_partners(view, model, &iter);
+    if (partners != nullptr) {
+        gtk_tooltip_set_text(tooltip, duplicate_warning(*partners).c_str());
+        gtk_tree_view_set_tooltip_row(view, tooltip, path);
+    }
+    gtk_tree_path_free(path);
+    return partners != nullptr;
+}
+
+void free_duplicates(gpointer data) {
+    std::unique_ptr<std::vector<std::string>> partners(
+        static_cast<std::vector<std::string>*>(data));
+}
+
+// The warning icon beside the binding, added to the binding column once.
+void add_duplicate_cell(GuiState* gui, GtkTreeView* view) {
+    GObject* column = system_object(gui, "inputcolumn_key");
+    if (!GTK_IS_TREE_VIEW_COLUMN(column) || g_object_get_data(column, kDuplicateCellKey))
+        return;
+    GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
+    g_object_set(icon, "stock-id", GTK_STOCK_DIALOG_WARNING, "stock-size", GTK_ICON_SIZE_MENU,
+                 nullptr);
+    gtk_tree_view_column_pack_end(GTK_TREE_VIEW_COLUMN(column), icon, FALSE);
+    gtk_tree_view_column_set_cell_data_func(GTK_TREE_VIEW_COLUMN(column), icon,
+                                            show_duplicate_icon, view, nullptr);
+    g_object_set_data(column, kDuplicateCellKey, icon);
+    gtk_widget_set_has_tooltip(GTK_WIDGET(view), TRUE);
+    g_signal_connect(view, "query-tooltip", G_CALLBACK(duplicate_tooltip), nullptr);
 }
 
 } // namespace
+
+void mark_duplicate_bindings(GuiState* gui) {
+    GtkTreeView* view = GTK_TREE_VIEW(system_object(gui, "treeview_input"));
+    if (view == nullptr)
+        return;
+    add_duplicate_cell(gui, view);
+    std::vector<std::string> bindings, labels;
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    GtkTreeIter iter;
+    for (bool more = model != nullptr && gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        g_autofree char* label = nullptr;
+        g_autofree char* tail = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &label, 1, &tail, -1);
+        g_autofree char* name =
+            input_option_name(gui->hotkeys_mode != 0, gui->system_id, gui->input_port, tail);
+        const char* text = nullptr;
+        bindings.push_back(find_stored_value(option_record(gui), name, &text) && text ? text : "");
+        labels.push_back(label ? label : "");
+    }
+    auto partners =
+        std::make_unique<std::vector<std::string>>(duplicate_partners(bindings, labels));
+    // The view owns them from here on, and frees them with free_duplicates.
+    g_object_set_data_full(G_OBJECT(view), kDuplicatesKey, partners.release(), free_duplicates);
+    gtk_widget_queue_draw(GTK_WIDGET(view));
+}
+
+std::string duplicate_tooltip_of_row(GuiState* gui, int row) {
+    GtkTreeView* view = GTK_TREE_VIEW(system_object(gui, "treeview_input"));
+    const std::vector<std::string>* partners = view ? duplicates_of(view) : nullptr;
+    if (partners == nullptr || row < 0 || size_t(row) >= partners->size() ||
+        (*partners)[size_t(row)].empty())
+        return "";
+    return duplicate_warning((*partners)[size_t(row)]);
+}
 
 void set_ports(int count, GtkNotebook* notebook, GuiState* gui) {
     replace_string(gui->input_port, g_strdup("port1."));
@@ -153,7 +253,7 @@ void read_input(GuiState* gui) {
     if (!GTK_IS_LIST_STORE(store))
         return;
     GtkTreeModel* model = GTK_TREE_MODEL(store);
-    std::vector<bool>* offered = new std::vector<bool>;
+    auto offered = std::make_unique<std::vector<bool>>();
 
     GtkTreeIter iter;
     for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
@@ -168,6 +268,11 @@ void read_input(GuiState* gui) {
         offered->push_back(emulator_knows(gui->emulator_options, name));
         if (!present)
             continue;
+        if (text == nullptr || text[0] == '\0') {
+            // Unbound: the ports share the list, so the row must not keep another port's key.
+            gtk_list_store_set(GTK_LIST_STORE(store), &iter, 2, "", 3, "", -1);
+            continue;
+        }
         const bool hotkeys = gui->hotkeys_mode != 0;
         const BindingDisplay shown =
             gui->emulator_series == EmulatorSeries::v1x
@@ -179,10 +284,12 @@ void read_input(GuiState* gui) {
     }
 
     GtkTreeModel* filter = gtk_tree_model_filter_new(model, nullptr);
-    gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(filter), row_offered, offered,
-                                           free_offered);
+    // The filter owns the rows' marks from here on, and frees them with free_offered.
+    gtk_tree_model_filter_set_visible_func(GTK_TREE_MODEL_FILTER(filter), row_offered,
+                                           offered.release(), free_offered);
     gtk_tree_view_set_model(GTK_TREE_VIEW(system_object(gui, "treeview_input")), filter);
     g_object_unref(filter);
+    mark_duplicate_bindings(gui);
 }
 
 void on_input_clicked(GtkButton* button, GuiState* gui) {

@@ -3,6 +3,8 @@
 #include <cinttypes>
 #include <glib.h>
 
+#include "shell/glib_ptr.h"
+
 uint64_t CalcOldStyleID(int32_t axes, int32_t balls, int32_t hats, int32_t buttons) {
     const int32_t counts[4] = {axes, balls, hats, buttons};
     guint8 bytes[16];
@@ -64,8 +66,7 @@ void identify_joysticks(const JoystickDescription* devices, int count, JoystickS
     for (int i = 0; i < count; i++) {
         JoystickSlot& slot = slots[i];
         const JoystickDescription& device = devices[i];
-        g_free(slot.name);
-        slot.name = g_strdup(device.name.c_str());
+        replace_string(slot.name, g_strdup(device.name.c_str()));
         slot.is_xinput = device.xinput_type >= 0 || device.xinput_subtype >= 0;
         slot.unique_id = old_style_id(device);
         new_style_id(device, &slot.id_hi, &slot.id_lo);
@@ -96,7 +97,6 @@ void clear_joystick_slot(JoystickSlot* slot) {
     slot->unique_id = 1;
     slot->id_hi = 0;
     slot->id_lo = 0;
-    g_free(slot->name);
-    slot->name = nullptr;
+    replace_string(slot->name, nullptr);
     slot->is_xinput = 0;
 }

@@ -22,6 +22,17 @@ OverrideContext override_context(GuiState* gui, const char* game);
 std::vector<std::pair<std::string, std::string>> command_overrides(GuiState* gui,
                                                                    const LaunchCommand& command);
 
+// Stops the running emulator: SIGTERM, then SIGKILL when it has not ended 3 seconds later, each
+// with a line in the log; the end of the run is handled as any other, without an error dialog.
+// False when none runs or its stop is already under way.
+bool stop_emulator(GuiState* gui);
+
+// Turns the main loop until the running emulator's end has been handled.
+void wait_for_emulator_end(GuiState* gui);
+
+// Launches a file that is not the selected game; the selection stays.
+void launch_other_file(GuiState* gui, const char* path);
+
 extern "C" {
 // Launches rom_path unless the emulator runs already or no game is selected.
 G_MODULE_EXPORT void row_exec(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column,
@@ -29,6 +40,8 @@ G_MODULE_EXPORT void row_exec(GtkTreeView* view, GtkTreePath* path, GtkTreeViewC
 G_MODULE_EXPORT void play_exec(GtkButton* button, GuiState* gui);
 // Launches a file picked in a chooser; the selected game stays selected.
 G_MODULE_EXPORT void open_rom(GtkMenuItem* item, GuiState* gui);
+// "Остановить эмулятор" (the button beside the launch button and the menu item).
+G_MODULE_EXPORT void on_stop_emulator(GtkWidget* widget, GuiState* gui);
 // The end of the emulator's run: its output, its error, the window and the buttons.
 G_MODULE_EXPORT void child_watch(GPid pid, gint status, gpointer gui);
 }

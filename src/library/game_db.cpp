@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "library/decimal_text.h"
+
 namespace {
 
 int hex_value(char c) {
@@ -15,22 +17,6 @@ int hex_value(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-bool parse_size(std::string_view text, uint64_t* out) {
-    if (text.empty() || text.size() > 20)
-        return false;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        uint64_t next = value * 10 + uint64_t(c - '0');
-        if (next / 10 != value)
-            return false;
-        value = next;
-    }
-    *out = value;
-    return true;
 }
 
 // CRC32s are written with 8 digits, but a short one ("0") is still the same number.
@@ -135,7 +121,7 @@ struct DatReader::Impl {
         if (name == "name")
             rom.name = valid_text(value);
         else if (name == "size")
-            rom.has_size = parse_size(value, &rom.size);
+            rom.has_size = parse_decimal(value, &rom.size);
         else if (name == "crc")
             rom.has_crc = parse_crc(value, &rom.crc);
         else if (name == "sha1")
@@ -211,10 +197,9 @@ struct DatReader::Impl {
             static const GMarkupParser parser = {xml_start, xml_end, xml_text, nullptr, nullptr};
             markup = g_markup_parse_context_new(&parser, GMarkupParseFlags(0), this, nullptr);
         }
-        GError* e = nullptr;
+        g_autoptr(GError) e = nullptr;
         if (!g_markup_parse_context_parse(markup, data, gssize(length), &e)) {
             fail(e->message);
-            g_error_free(e);
             return false;
         }
         return true;
@@ -363,11 +348,9 @@ struct DatReader::Impl {
         if (failed)
             return false;
         if (form == Form::xml) {
-            GError* e = nullptr;
-            if (!g_markup_parse_context_end_parse(markup, &e)) {
+            g_autoptr(GError) e = nullptr;
+            if (!g_markup_parse_context_end_parse(markup, &e))
                 fail(e->message);
-                g_error_free(e);
-            }
         } else if (form == Form::text) {
             if (lex == Lex::word)
                 end_token();
@@ -381,11 +364,9 @@ struct DatReader::Impl {
 };
 
 DatReader::DatReader(GameDatabase& db, std::string fallback_system)
-    : impl_(new Impl(db, std::move(fallback_system), &games_added_, &error_)) {}
+    : impl_(std::make_unique<Impl>(db, std::move(fallback_system), &games_added_, &error_)) {}
 
-DatReader::~DatReader() {
-    delete impl_;
-}
+DatReader::~DatReader() = default;
 
 bool DatReader::feed(const char* data, size_t length) {
     return impl_->feed(data, length);

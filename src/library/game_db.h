@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,7 +62,7 @@ class DatReader {
     struct Impl;
 
   private:
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
     size_t games_added_ = 0;
     std::string error_;
 };

@@ -20,12 +20,10 @@ constexpr gint64 kMaxCount = gint64(1) << 48;
 gint64 bounded(gint64 value) { return std::clamp<gint64>(value, 0, kMaxCount); }
 
 gint64 read_count(GKeyFile* file, const char* group, const char* key) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     gint64 value = g_key_file_get_int64(file, group, key, &error);
-    if (error != nullptr) {
-        g_error_free(error);
+    if (error != nullptr)
         return 0;
-    }
     return bounded(value);
 }
 
@@ -129,41 +127,40 @@ std::vector<GameHistory> parse_history(const char* text, gsize length, std::stri
         *problem = "файл больше " + std::to_string(kHistoryMaxFileBytes) + " байт";
         return games;
     }
-    KeyFilePtr file(g_key_file_new());
-    GError* error = nullptr;
-    if (!g_key_file_load_from_data(file.get(), text, length, G_KEY_FILE_NONE, &error)) {
+    g_autoptr(GKeyFile) file = g_key_file_new();
+    g_autoptr(GError) error = nullptr;
+    if (!g_key_file_load_from_data(file, text, length, G_KEY_FILE_NONE, &error)) {
         *problem = std::string("файл повреждён: ") + error->message;
-        g_error_free(error);
         return games;
     }
-    if (!g_key_file_has_key(file.get(), kHeaderGroup, "Version", nullptr)) {
+    if (!g_key_file_has_key(file, kHeaderGroup, "Version", nullptr)) {
         *problem = "файл не похож на историю игр";
         return games;
     }
-    const gint64 version = g_key_file_get_int64(file.get(), kHeaderGroup, "Version", nullptr);
+    const gint64 version = g_key_file_get_int64(file, kHeaderGroup, "Version", nullptr);
     if (version < 1 || version > kHistoryVersion) {
         *problem = "файл другой версии (" + std::to_string(version) + ")";
         return games;
     }
     gsize count = 0;
-    StrvPtr groups(g_key_file_get_groups(file.get(), &count));
+    g_auto(GStrv) groups = g_key_file_get_groups(file, &count);
     for (gsize i = 0; i < count; ++i) {
-        const char* group = groups.get()[i];
+        const char* group = groups[i];
         if (strcmp(group, kHeaderGroup) == 0)
             continue;
-        g_autofree gchar* escaped = g_key_file_get_string(file.get(), group, "Key", nullptr);
+        g_autofree gchar* escaped = g_key_file_get_string(file, group, "Key", nullptr);
         g_autofree gchar* key = escaped != nullptr ? g_strcompress(escaped) : nullptr;
         if (key == nullptr || *key == '\0' || find_game(&games, key) != nullptr)
             continue;
         GameHistory game;
         game.key = key;
-        g_autofree gchar* uri = g_key_file_get_string(file.get(), group, "Path", nullptr);
+        g_autofree gchar* uri = g_key_file_get_string(file, group, "Path", nullptr);
         game.path = path_from_uri(uri);
-        game.last_start = read_count(file.get(), group, "LastStart");
-        game.plays = read_count(file.get(), group, "Plays");
-        game.play_seconds = read_count(file.get(), group, "PlayTime");
-        game.favourite = g_key_file_get_boolean(file.get(), group, "Favourite", nullptr);
-        game.favourite_since = game.favourite ? read_count(file.get(), group, "FavouriteSince") : 0;
+        game.last_start = read_count(file, group, "LastStart");
+        game.plays = read_count(file, group, "Plays");
+        game.play_seconds = read_count(file, group, "PlayTime");
+        game.favourite = g_key_file_get_boolean(file, group, "Favourite", nullptr);
+        game.favourite_since = game.favourite ? read_count(file, group, "FavouriteSince") : 0;
         games.push_back(std::move(game));
     }
     bound_games(&games);
@@ -171,29 +168,29 @@ std::vector<GameHistory> parse_history(const char* text, gsize length, std::stri
 }
 
 std::string format_history(const std::vector<GameHistory>& games) {
-    KeyFilePtr file(g_key_file_new());
-    g_key_file_set_integer(file.get(), kHeaderGroup, "Version", kHistoryVersion);
+    g_autoptr(GKeyFile) file = g_key_file_new();
+    g_key_file_set_integer(file, kHeaderGroup, "Version", kHistoryVersion);
     int number = 0;
     for (const GameHistory& game : games) {
         g_autofree gchar* group = g_strdup_printf("Game %d", ++number);
         // A path key need not be UTF-8, which the key file must be.
         g_autofree gchar* key = g_strescape(game.key.c_str(), nullptr);
-        g_key_file_set_string(file.get(), group, "Key", key);
+        g_key_file_set_string(file, group, "Key", key);
         if (!game.path.empty()) {
             g_autofree gchar* uri = g_filename_to_uri(game.path.c_str(), nullptr, nullptr);
             if (uri != nullptr)
-                g_key_file_set_string(file.get(), group, "Path", uri);
+                g_key_file_set_string(file, group, "Path", uri);
         }
-        g_key_file_set_int64(file.get(), group, "LastStart", game.last_start);
-        g_key_file_set_int64(file.get(), group, "Plays", game.plays);
-        g_key_file_set_int64(file.get(), group, "PlayTime", game.play_seconds);
+        g_key_file_set_int64(file, group, "LastStart", game.last_start);
+        g_key_file_set_int64(file, group, "Plays", game.plays);
+        g_key_file_set_int64(file, group, "PlayTime", game.play_seconds);
         if (game.favourite) {
-            g_key_file_set_boolean(file.get(), group, "Favourite", TRUE);
-            g_key_file_set_int64(file.get(), group, "FavouriteSince", game.favourite_since);
+            g_key_file_set_boolean(file, group, "Favourite", TRUE);
+            g_key_file_set_int64(file, group, "FavouriteSince", game.favourite_since);
         }
     }
     gsize length = 0;
-    g_autofree gchar* text = g_key_file_to_data(file.get(), &length, nullptr);
+    g_autofree gchar* text = g_key_file_to_data(file, &length, nullptr);
     return std::string(text, length);
 }
 

@@ -39,11 +39,6 @@ struct Fd {
     }
 };
 
-struct ChecksumDeleter {
-    void operator()(GChecksum* c) const { g_checksum_free(c); }
-};
-using ChecksumPtr = std::unique_ptr<GChecksum, ChecksumDeleter>;
-
 void sha1_digest(GChecksum* sum, std::array<uint8_t, 20>& out) {
     gsize length = out.size();
     g_checksum_get_digest(sum, out.data(), &length);
@@ -62,6 +57,25 @@ ssize_t read_some(int fd, uint8_t* buffer, size_t length) {
     }
 }
 
+enum class ReadEnd { whole, cancelled, failed };
+
+// Reads an open file to its end, kReadChunk bytes at a time, giving each piece to `take`; a
+// `take` that returns false ends the reading as failed.
+template <typename Take>
+ReadEnd read_chunks(int fd, uint8_t* buffer, const std::atomic<bool>* cancel, Take&& take) {
+    for (;;) {
+        if (cancelled(cancel))
+            return ReadEnd::cancelled;
+        ssize_t n = read_some(fd, buffer, kReadChunk);
+        if (n < 0)
+            return ReadEnd::failed;
+        if (n == 0)
+            return ReadEnd::whole;
+        if (!take(static_cast<const uint8_t*>(buffer), size_t(n)))
+            return ReadEnd::failed;
+    }
+}
+
 // The file did not change under the reader: same size and time as when it was opened, and all
 // of it read.
 bool unchanged(int fd, const struct stat& before, uint64_t read_bytes) {
@@ -77,30 +91,22 @@ void digest_plain(const char* path, FileDigest& digest, const std::atomic<bool>*
     if (file.fd < 0)
         return;
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadChunk]);
-    ChecksumPtr full(g_checksum_new(G_CHECKSUM_SHA1));
-    ChecksumPtr bare;
+    g_autoptr(GChecksum) full = g_checksum_new(G_CHECKSUM_SHA1);
+    g_autoptr(GChecksum) bare = nullptr;
     // The header's CRC is kept apart: the whole file's is combined from it and the rest's.
     uLong crc_header = crc32(0, nullptr, 0), crc_rest = crc_header;
     uint64_t total = 0;
     size_t header = 0;
     bool first = true;
-    for (;;) {
-        if (cancelled(cancel))
-            return;
-        ssize_t n = read_some(file.fd, buffer.get(), kReadChunk);
-        if (n < 0)
-            return;
-        if (n == 0)
-            break;
-        const uint8_t* data = buffer.get();
-        size_t length = size_t(n);
+    auto take = [&](const uint8_t* data, size_t length) {
+        total += uint64_t(length);
         if (first) {
             first = false;
             header = skipped_header_length(path, data, length, uint64_t(st.st_size));
             if (header > 0 && header <= length) {
                 crc_header = crc32(crc_header, data, uInt(header));
-                g_checksum_update(full.get(), data, gssize(header));
-                bare.reset(g_checksum_new(G_CHECKSUM_SHA1));
+                g_checksum_update(full, data, gssize(header));
+                bare = g_checksum_new(G_CHECKSUM_SHA1);
                 data += header;
                 length -= header;
             } else {
@@ -108,11 +114,13 @@ void digest_plain(const char* path, FileDigest& digest, const std::atomic<bool>*
             }
         }
         crc_rest = crc32(crc_rest, data, uInt(length));
-        g_checksum_update(full.get(), data, gssize(length));
+        g_checksum_update(full, data, gssize(length));
         if (bare)
-            g_checksum_update(bare.get(), data, gssize(length));
-        total += uint64_t(n);
-    }
+            g_checksum_update(bare, data, gssize(length));
+        return true;
+    };
+    if (read_chunks(file.fd, buffer.get(), cancel, take) != ReadEnd::whole)
+        return;
     const uLong crc_full =
         header > 0 ? crc32_combine(crc_header, crc_rest, z_off_t(total - header)) : crc_rest;
     const uLong crc_bare = crc_rest;
@@ -122,14 +130,14 @@ void digest_plain(const char* path, FileDigest& digest, const std::atomic<bool>*
     whole.size = total;
     whole.crc = uint32_t(crc_full);
     whole.has_sha1 = true;
-    sha1_digest(full.get(), whole.sha1);
+    sha1_digest(full, whole.sha1);
     digest.probes.push_back(whole);
     if (bare) {
         Probe stripped;
         stripped.size = total - header;
         stripped.crc = uint32_t(crc_bare);
         stripped.has_sha1 = true;
-        sha1_digest(bare.get(), stripped.sha1);
+        sha1_digest(bare, stripped.sha1);
         digest.probes.push_back(stripped);
     }
     digest.complete = true;
@@ -246,17 +254,13 @@ void digest_cue(const char* path, FileDigest& digest, const std::atomic<bool>* c
             return;
         uLong crc = crc32(0, nullptr, 0);
         uint64_t total = 0;
-        for (;;) {
-            if (cancelled(cancel))
-                return;
-            ssize_t n = read_some(file.fd, buffer.get(), kReadChunk);
-            if (n < 0)
-                return;
-            if (n == 0)
-                break;
-            crc = crc32(crc, buffer.get(), uInt(n));
-            total += uint64_t(n);
-        }
+        auto take = [&](const uint8_t* data, size_t length) {
+            crc = crc32(crc, data, uInt(length));
+            total += uint64_t(length);
+            return true;
+        };
+        if (read_chunks(file.fd, buffer.get(), cancel, take) != ReadEnd::whole)
+            return;
         if (!unchanged(file.fd, st, total))
             return;
         TrackFile track;
@@ -579,21 +583,12 @@ size_t load_dat_folder(const char* folder, GameDatabase& db, const std::atomic<b
         std::string fallback = base_name(file.c_str());
         fallback.resize(fallback.size() - 4);
         DatReader reader(db, fallback);
-        bool ok = true;
-        for (;;) {
-            if (cancelled(cancel))
-                return read_well;
-            ssize_t n = read_some(dat.fd, buffer.get(), kReadChunk);
-            if (n < 0)
-                ok = false;
-            if (n <= 0)
-                break;
-            if (!reader.feed(reinterpret_cast<const char*>(buffer.get()), size_t(n))) {
-                ok = false;
-                break;
-            }
-        }
-        if (reader.finish() && ok)
+        ReadEnd end = read_chunks(dat.fd, buffer.get(), cancel, [&](const uint8_t* data, size_t n) {
+            return reader.feed(reinterpret_cast<const char*>(data), n);
+        });
+        if (end == ReadEnd::cancelled)
+            return read_well;
+        if (reader.finish() && end == ReadEnd::whole)
             ++read_well;
     }
     finish_game_database(db);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/decimal_text.h"
 #include "platform/bounded_file.h"
 #include "platform/prefs_path.h"
 
@@ -81,26 +82,10 @@ void crc_into(std::string& out, uint32_t crc) {
     hex_into(out, bytes, 4);
 }
 
-bool parse_unsigned(std::string_view text, uint64_t* out) {
-    if (text.empty() || text.size() > 20)
-        return false;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        uint64_t next = value * 10 + uint64_t(c - '0');
-        if (next / 10 != value)
-            return false;
-        value = next;
-    }
-    *out = value;
-    return true;
-}
-
 bool parse_signed(std::string_view text, int64_t* out) {
     bool negative = !text.empty() && text[0] == '-';
     uint64_t magnitude = 0;
-    if (!parse_unsigned(negative ? text.substr(1) : text, &magnitude) ||
+    if (!parse_decimal(negative ? text.substr(1) : text, &magnitude) ||
         magnitude > uint64_t(INT64_MAX))
         return false;
     *out = negative ? -int64_t(magnitude) : int64_t(magnitude);
@@ -145,7 +130,7 @@ bool parse_body(std::string_view body, IdentifyCache& cache) {
         if (first) {
             first = false;
             uint64_t version = 0;
-            if (f.size() != 2 || f[0] != kMagic || !parse_unsigned(f[1], &version) ||
+            if (f.size() != 2 || f[0] != kMagic || !parse_decimal(f[1], &version) ||
                 version != uint64_t(kIdentifyCacheVersion))
                 return false;
             continue;
@@ -160,9 +145,9 @@ bool parse_body(std::string_view body, IdentifyCache& cache) {
             uint64_t kind = 0, status = 0;
             CachedFile entry;
             if (f.size() != 8 || !unescape(f[1], path) || path.empty() ||
-                !parse_unsigned(f[2], &entry.size) || !parse_signed(f[3], &entry.mtime) ||
-                !parse_unsigned(f[4], &kind) || kind > uint64_t(DigestKind::cue) ||
-                !parse_unsigned(f[5], &status) || status > uint64_t(MatchStatus::mismatch) ||
+                !parse_decimal(f[2], &entry.size) || !parse_signed(f[3], &entry.mtime) ||
+                !parse_decimal(f[4], &kind) || kind > uint64_t(DigestKind::cue) ||
+                !parse_decimal(f[5], &status) || status > uint64_t(MatchStatus::mismatch) ||
                 !unescape(f[6], entry.match.game) || !unescape(f[7], entry.match.system))
                 return false;
             entry.digest.kind = DigestKind(kind);
@@ -172,7 +157,7 @@ bool parse_body(std::string_view body, IdentifyCache& cache) {
             current = &placed.first->second;
         } else if (f[0] == "P") {
             Probe probe;
-            if (current == nullptr || f.size() != 5 || !parse_unsigned(f[1], &probe.size) ||
+            if (current == nullptr || f.size() != 5 || !parse_decimal(f[1], &probe.size) ||
                 !parse_crc_field(f[2], &probe.crc) || !unescape(f[4], probe.name))
                 return false;
             if (f[3] != "-") {
@@ -184,7 +169,7 @@ bool parse_body(std::string_view body, IdentifyCache& cache) {
         } else if (f[0] == "T") {
             TrackFile track;
             if (current == nullptr || current->digest.kind != DigestKind::cue || f.size() != 5 ||
-                !unescape(f[1], track.path) || !parse_unsigned(f[2], &track.size) ||
+                !unescape(f[1], track.path) || !parse_decimal(f[2], &track.size) ||
                 !parse_signed(f[3], &track.mtime) || !parse_crc_field(f[4], &track.crc))
                 return false;
             current->digest.tracks.push_back(std::move(track));
@@ -207,24 +192,14 @@ gchar* read_cache_file(const char* path, gsize* length) {
         return nullptr;
     }
     gsize want = gsize(st.st_size);
-    gchar* text = static_cast<gchar*>(g_try_malloc(want + 1));
-    gsize got = 0;
-    while (text != nullptr && got < want) {
-        ssize_t n = read(fd, text + got, want - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += gsize(n);
-    }
+    g_autofree gchar* text = static_cast<gchar*>(g_try_malloc(want + 1));
+    gsize got = text != nullptr ? read_into(fd, text, want) : 0;
     close(fd);
-    if (text == nullptr || got != want) {
-        g_free(text);
+    if (text == nullptr || got != want)
         return nullptr;
-    }
     text[got] = '\0';
     *length = got;
-    return text;
+    return static_cast<gchar*>(g_steal_pointer(&text));
 }
 
 } // namespace
@@ -292,7 +267,7 @@ bool parse_identify_cache(const char* text, size_t length, IdentifyCache& cache)
     std::vector<std::string_view> end = split_tabs(all.substr(start + 1, all.size() - start - 2));
     uint64_t count = 0;
     uint32_t crc = 0;
-    if (end.size() != 3 || end[0] != "end" || !parse_unsigned(end[1], &count) ||
+    if (end.size() != 3 || end[0] != "end" || !parse_decimal(end[1], &count) ||
         !parse_crc_field(end[2], &crc))
         return false;
     // crc32 takes at most 4 GiB at a time; the cache is far smaller (kIdentifyCacheLimit).

@@ -16,7 +16,7 @@
 
 struct Identity {
     GameMatch match;
-    CharPtr folded; // the game name as the search compares it
+    std::string folded; // the game name as the search compares it; empty unless identified
 };
 
 // What the list's games were found to be, for the current fill of the list.
@@ -46,7 +46,7 @@ const char* row_path(const GameRow& row) {
 
 // The identity of the row at a shown iterator of the game model.
 const Identity* row_identity(GuiState* gui, GtkTreeIter* iter) {
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     if (id == nullptr || gui->game_store == nullptr)
         return nullptr;
     const GameRow* row = game_model_row_at(gui->game_store, iter);
@@ -57,13 +57,13 @@ const Identity* row_identity(GuiState* gui, GtkTreeIter* iter) {
 }
 
 Identification* identification(GuiState* gui) {
-    if (gui->identification == nullptr) {
-        gui->identification = new Identification;
+    if (!gui->identification) {
+        gui->identification.reset(new Identification);
         g_autofree gchar* cache = identify_cache_path();
         gui->identification->worker = std::make_unique<Identifier>(
             cache, g_main_context_default(), deliver_results, gui);
     }
-    return gui->identification;
+    return gui->identification.get();
 }
 
 void show_status(GtkWidget* bar, const char* text) {
@@ -78,7 +78,7 @@ GtkTreeModel* list_model(GuiState* gui) {
 
 void deliver_results(void* data) {
     GuiState* gui = static_cast<GuiState*>(data);
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     if (id == nullptr)
         return;
     bool selected = false;
@@ -92,7 +92,12 @@ void deliver_results(void* data) {
             id->by_row[result.tag] = &identity;
         bool was = identity.match.status == MatchStatus::identified;
         bool is = result.match.status == MatchStatus::identified;
-        identity.folded.reset(is ? search_fold(result.match.game.c_str()) : nullptr);
+        if (is) {
+            g_autofree gchar* folded = search_fold(result.match.game.c_str());
+            identity.folded = folded;
+        } else {
+            identity.folded.clear();
+        }
         identity.match = std::move(result.match);
         if (is && !was)
             ++id->identified;
@@ -127,7 +132,7 @@ gboolean visible_rows_first(gpointer data) {
 }
 
 void list_scrolled(GtkAdjustment*, GuiState* gui) {
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     if (id == nullptr || !id->has_dats || !id->worker->busy())
         return;
     if (id->visible_source != 0)
@@ -243,7 +248,7 @@ void identify_listed_games(GuiState* gui) {
 }
 
 void identify_more(GuiState* gui, const char* path) {
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     if (id == nullptr || !id->has_dats)
         return;
     const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
@@ -255,7 +260,7 @@ void identify_more(GuiState* gui, const char* path) {
 }
 
 void identify_visible_first(GuiState* gui) {
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     GtkTreePath* start = nullptr;
     GtkTreePath* end = nullptr;
     GtkTreeModel* model = list_model(gui);
@@ -280,7 +285,7 @@ void identify_visible_first(GuiState* gui) {
 }
 
 void remap_identities(GuiState* gui) {
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     if (id == nullptr || gui->game_store == nullptr)
         return;
     const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
@@ -299,26 +304,27 @@ void remap_identities(GuiState* gui) {
 }
 
 bool identification_done(GuiState* gui) {
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     return id == nullptr || !id->has_dats ||
            (!id->worker->busy() && id->known.size() >= id->listed);
 }
 
-void release_identification(GuiState* gui) {
-    Identification* id = gui->identification;
-    if (id == nullptr)
-        return;
+void IdentificationDeleter::operator()(Identification* id) const {
     if (id->visible_source != 0)
         g_source_remove(id->visible_source);
     if (id->start_source != 0)
         g_source_remove(id->start_source);
+    // The worker stops, writing the cache, before the record it delivers to goes.
     delete id;
-    gui->identification = nullptr;
+}
+
+void release_identification(GuiState* gui) {
+    gui->identification.reset();
     replace_string(gui->dat_folder, nullptr);
 }
 
 const GameMatch* game_identity(GuiState* gui, const char* path) {
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     if (id == nullptr || path == nullptr)
         return nullptr;
     auto it = id->known.find(path);
@@ -326,15 +332,15 @@ const GameMatch* game_identity(GuiState* gui, const char* path) {
 }
 
 bool any_game_identified(GuiState* gui) {
-    return gui->identification != nullptr && gui->identification->identified > 0;
+    return gui->identification && gui->identification->identified > 0;
 }
 
 const char* game_identity_folded(GuiState* gui, size_t row) {
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     if (id == nullptr || row >= id->by_row.size() || id->by_row[row] == nullptr ||
-        !id->by_row[row]->folded)
+        id->by_row[row]->folded.empty())
         return "";
-    return id->by_row[row]->folded.get();
+    return id->by_row[row]->folded.c_str();
 }
 
 std::string identified_module(GuiState* gui, const char* path) {
@@ -355,7 +361,7 @@ void show_selected_game(GuiState* gui) {
     // File names come from the disk and need not be UTF-8; the status bar only takes UTF-8.
     g_autofree gchar* shown = g_utf8_make_valid(gui->rom_name != nullptr ? gui->rom_name : "", -1);
     std::string text = std::string(" Выбранная игра: ") + shown;
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     if (id != nullptr && id->has_dats) {
         if (const GameMatch* match = game_identity(gui, gui->rom_path))
             text += " — " + match_status_text(*match);
@@ -368,7 +374,7 @@ void show_game_count(GuiState* gui) {
         return;
     int rows = gui->game_store != nullptr ? game_model_listed(gui->game_store) : 0;
     std::string text = " Игр в списке: " + std::to_string(rows);
-    Identification* id = gui->identification;
+    Identification* id = gui->identification.get();
     if (id != nullptr && id->has_dats && id->listed > 0)
         text += "   Опознано: " + std::to_string(id->identified) + " из " +
                 std::to_string(id->listed);

@@ -1,6 +1,7 @@
 #include "library/library.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -55,18 +56,18 @@ constexpr size_t kRowsDroppedAside = 100000;
 void drop_game_rows(GameRows&& rows) {
     if (rows.rows.size() < kRowsDroppedAside)
         return;
-    GameRows* aside = new GameRows(std::move(rows));
+    auto aside = std::make_unique<GameRows>(std::move(rows));
     GThread* thread = g_thread_try_new(
         "drop-rows",
         [](gpointer data) -> gpointer {
-            delete static_cast<GameRows*>(data);
+            std::unique_ptr<GameRows> dropped(static_cast<GameRows*>(data));
             return nullptr;
         },
-        aside, nullptr);
-    if (thread != nullptr)
+        aside.get(), nullptr);
+    if (thread != nullptr) {
+        aside.release(); // the thread frees it
         g_thread_unref(thread);
-    else
-        delete aside;
+    }
 }
 
 // Replaces the rows of the detached model; the old ones go in a few large blocks.
@@ -152,11 +153,10 @@ void forget_selected_game(GuiState* gui) {
 
 void show_folder(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
                  gpointer) {
-    gchar* folder = nullptr;
+    g_autofree gchar* folder = nullptr;
     gtk_tree_model_get(model, iter, 0, &folder, -1);
     g_autofree gchar* shown = folder != nullptr ? g_filename_display_name(folder) : nullptr;
     g_object_set(cell, "text", shown, nullptr);
-    g_free(folder);
 }
 
 // Folder rows keep the path in the file system's encoding, which the scan needs; the combo
@@ -201,21 +201,36 @@ struct WalkJob {
     std::atomic<guint> done_source{0};
 };
 
-void free_job(WalkJob* job) {
-    delete job;
-}
+void stop_progress(FolderWalks* walks);
 
 } // namespace
 
 // Every walk whose thread has not been joined yet, and the one whose result the list waits for.
-// A cancelled walk is joined when it reports its end, or at release.
+// A cancelled walk is joined when it reports its end, or when the record goes.
 struct FolderWalks {
-    std::vector<WalkJob*> jobs;
+    std::vector<std::unique_ptr<WalkJob>> jobs;
     WalkJob* current = nullptr;
     guint progress_source = 0;
     guint slice_source = 0; // telling the view of the rows it has not taken yet
     std::string reselect;   // the game to select when the walk ends, instead of the first
+
+    ~FolderWalks() {
+        for (const auto& job : jobs)
+            job->progress.cancel.store(true);
+        for (const auto& job : jobs) {
+            g_thread_join(job->thread);
+            // The thread has queued its report; the record it reports to is going away.
+            g_source_remove(job->done_source);
+        }
+        stop_progress(this);
+        if (slice_source != 0)
+            g_source_remove(slice_source);
+    }
 };
+
+void FolderWalksDeleter::operator()(FolderWalks* walks) const {
+    delete walks;
+}
 
 namespace {
 
@@ -223,9 +238,9 @@ namespace {
 constexpr guint kProgressInterval = 250;
 
 FolderWalks* folder_walks(GuiState* gui) {
-    if (gui->folder_walks == nullptr)
-        gui->folder_walks = new FolderWalks;
-    return gui->folder_walks;
+    if (!gui->folder_walks)
+        gui->folder_walks.reset(new FolderWalks);
+    return gui->folder_walks.get();
 }
 
 void show_progress(GuiState* gui, size_t seen) {
@@ -263,7 +278,7 @@ void start_slices(GuiState* gui) {
 }
 
 void stop_slices(GuiState* gui) {
-    FolderWalks* walks = gui->folder_walks;
+    FolderWalks* walks = gui->folder_walks.get();
     if (walks != nullptr && walks->slice_source != 0)
         g_source_remove(walks->slice_source);
     if (walks != nullptr)
@@ -288,15 +303,18 @@ void finish_fill(GuiState* gui, WalkJob* job) {
 gboolean walk_done(gpointer data) {
     WalkJob* job = static_cast<WalkJob*>(data);
     GuiState* gui = job->gui;
-    FolderWalks* walks = gui->folder_walks;
+    FolderWalks* walks = gui->folder_walks.get();
     g_thread_join(job->thread);
-    walks->jobs.erase(std::find(walks->jobs.begin(), walks->jobs.end(), job));
+    auto owner =
+        std::find_if(walks->jobs.begin(), walks->jobs.end(),
+                     [job](const std::unique_ptr<WalkJob>& each) { return each.get() == job; });
+    std::unique_ptr<WalkJob> ended = std::move(*owner);
+    walks->jobs.erase(owner);
     if (walks->current == job) {
         walks->current = nullptr;
         stop_progress(walks);
         finish_fill(gui, job);
     }
-    free_job(job);
     return G_SOURCE_REMOVE;
 }
 
@@ -311,7 +329,7 @@ gpointer walk_thread(gpointer data) {
 }
 
 void cancel_walk(GuiState* gui) {
-    FolderWalks* walks = gui->folder_walks;
+    FolderWalks* walks = gui->folder_walks.get();
     if (walks == nullptr || walks->current == nullptr)
         return;
     walks->current->progress.cancel.store(true);
@@ -321,12 +339,12 @@ void cancel_walk(GuiState* gui) {
 
 void start_walk(GuiState* gui, const char* folder) {
     FolderWalks* walks = folder_walks(gui);
-    WalkJob* job = new WalkJob;
+    walks->jobs.push_back(std::make_unique<WalkJob>());
+    WalkJob* job = walks->jobs.back().get();
     job->gui = gui;
     job->folder = folder;
     job->view_mode = gui->view_mode;
     job->filter_mode = gui->filter_mode;
-    walks->jobs.push_back(job);
     walks->current = job;
     show_progress(gui, 0);
     walks->progress_source = g_timeout_add(kProgressInterval, progress_tick, gui);
@@ -345,21 +363,7 @@ size_t folder_walk_threads(GuiState* gui) {
 }
 
 void release_folder_walks(GuiState* gui) {
-    FolderWalks* walks = gui->folder_walks;
-    if (walks == nullptr)
-        return;
-    for (WalkJob* job : walks->jobs)
-        job->progress.cancel.store(true);
-    for (WalkJob* job : walks->jobs) {
-        g_thread_join(job->thread);
-        // The thread has queued its report; the record it reports to is going away.
-        g_source_remove(job->done_source);
-        free_job(job);
-    }
-    stop_progress(walks);
-    stop_slices(gui);
-    delete walks;
-    gui->folder_walks = nullptr;
+    gui->folder_walks.reset();
 }
 
 void show_game_rows(GuiState* gui, GameRows&& rows) {

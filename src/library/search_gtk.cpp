@@ -26,9 +26,9 @@ struct GameSearch {
 namespace {
 
 GameSearch* game_search(GuiState* gui) {
-    if (gui->game_search == nullptr)
-        gui->game_search = new GameSearch;
-    return gui->game_search;
+    if (!gui->game_search)
+        gui->game_search.reset(new GameSearch);
+    return gui->game_search.get();
 }
 
 GtkEntry* search_entry(GuiState* gui) {
@@ -86,7 +86,7 @@ void forget_names(GameSearch* search) {
 // does not wait for a hundred thousand of them.
 gboolean fold_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
-    GameSearch* search = gui->game_search;
+    GameSearch* search = gui->game_search.get();
     if (gui->game_store == nullptr ||
         !fold_names(search, game_model_rows(gui->game_store), g_get_monotonic_time() + 8000))
         return G_SOURCE_CONTINUE;
@@ -129,11 +129,14 @@ void setup_game_search(GuiState* gui) {
         g_signal_connect(entry, "focus-in-event", G_CALLBACK(entry_focused), gui);
 }
 
+void GameSearchDeleter::operator()(GameSearch* search) const {
+    if (search->fold_source != 0)
+        g_source_remove(search->fold_source);
+    delete search;
+}
+
 void release_game_search(GuiState* gui) {
-    if (gui->game_search != nullptr && gui->game_search->fold_source != 0)
-        g_source_remove(gui->game_search->fold_source);
-    delete gui->game_search;
-    gui->game_search = nullptr;
+    gui->game_search.reset();
 }
 
 void game_search_rows_replaced(GuiState* gui) {

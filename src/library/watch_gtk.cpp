@@ -55,7 +55,7 @@ void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent even
 
 gboolean apply_changes(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
-    FolderWatch* watch = gui->folder_watch;
+    FolderWatch* watch = gui->folder_watch.get();
     watch->apply_source = 0;
     std::set<std::string> changed;
     changed.swap(watch->changed);
@@ -99,7 +99,7 @@ gboolean apply_changes(gpointer data) {
 }
 
 void note_change(GuiState* gui, GFile* file) {
-    FolderWatch* watch = gui->folder_watch;
+    FolderWatch* watch = gui->folder_watch.get();
     g_autofree gchar* path = file != nullptr ? g_file_get_path(file) : nullptr;
     if (path == nullptr)
         return;
@@ -137,7 +137,7 @@ void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent even
     case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT: {
         // A file copied in was listed when it appeared: its checksums are those of its end.
         g_autofree gchar* path = file != nullptr ? g_file_get_path(file) : nullptr;
-        FolderWatch* watch = gui->folder_watch;
+        FolderWatch* watch = gui->folder_watch.get();
         if (path != nullptr) {
             watch->finished.insert(path);
             if (watch->apply_source == 0)
@@ -157,9 +157,9 @@ bool add_monitor(GuiState* gui, FolderWatch* watch, const std::string& folder) {
         watch->over_limit = true;
         return false;
     }
-    ObjectPtr<GFile> file(g_file_new_for_path(folder.c_str()));
+    g_autoptr(GFile) file = g_file_new_for_path(folder.c_str());
     GFileMonitor* monitor = g_file_monitor_directory(
-        file.get(), GFileMonitorFlags(G_FILE_MONITOR_WATCH_MOVES), nullptr, nullptr);
+        file, GFileMonitorFlags(G_FILE_MONITOR_WATCH_MOVES), nullptr, nullptr);
     watch->watched.insert(folder);
     if (monitor == nullptr)
         return true; // a folder that cannot be watched is seen again at F5
@@ -172,7 +172,7 @@ std::vector<std::string> listed_folders(GuiState* gui, const std::string& root);
 
 gboolean watch_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
-    FolderWatch* watch = gui->folder_watch;
+    FolderWatch* watch = gui->folder_watch.get();
     if (!watch->folders_listed) {
         // The timeout that waited after the fill hands over to slices of the idle loop.
         watch->folders_listed = true;
@@ -250,9 +250,9 @@ std::vector<std::string> listed_folders(GuiState* gui, const std::string& root) 
 } // namespace
 
 void watch_listed_folder(GuiState* gui) {
-    if (gui->folder_watch == nullptr)
-        gui->folder_watch = new FolderWatch;
-    FolderWatch* watch = gui->folder_watch;
+    if (!gui->folder_watch)
+        gui->folder_watch.reset(new FolderWatch);
+    FolderWatch* watch = gui->folder_watch.get();
     stop_watch(watch);
     if (gui->rom_dir == nullptr)
         return;
@@ -265,7 +265,7 @@ void watch_listed_folder(GuiState* gui) {
 }
 
 void watch_new_folders(GuiState* gui, const std::vector<std::string>& files) {
-    FolderWatch* watch = gui->folder_watch;
+    FolderWatch* watch = gui->folder_watch.get();
     if (watch == nullptr || !watch->recursive)
         return;
     for (const std::string& file : files) {
@@ -277,22 +277,23 @@ void watch_new_folders(GuiState* gui, const std::vector<std::string>& files) {
 }
 
 void stop_folder_watch(GuiState* gui) {
-    if (gui->folder_watch != nullptr)
-        stop_watch(gui->folder_watch);
+    if (gui->folder_watch)
+        stop_watch(gui->folder_watch.get());
+}
+
+void FolderWatchDeleter::operator()(FolderWatch* watch) const {
+    stop_watch(watch);
+    delete watch;
 }
 
 void release_folder_watch(GuiState* gui) {
-    if (gui->folder_watch == nullptr)
-        return;
-    stop_watch(gui->folder_watch);
-    delete gui->folder_watch;
-    gui->folder_watch = nullptr;
+    gui->folder_watch.reset();
 }
 
 size_t watched_folders(GuiState* gui) {
-    return gui->folder_watch != nullptr ? gui->folder_watch->monitors.size() : 0;
+    return gui->folder_watch ? gui->folder_watch->monitors.size() : 0;
 }
 
 bool folder_watch_over_limit(GuiState* gui) {
-    return gui->folder_watch != nullptr && gui->folder_watch->over_limit;
+    return gui->folder_watch && gui->folder_watch->over_limit;
 }

@@ -30,6 +30,19 @@ int open_regular_file(const char* path, bool follow_links, struct stat* st) {
     return fd;
 }
 
+gsize read_into(int fd, char* buffer, gsize want) {
+    gsize got = 0;
+    while (got < want) {
+        ssize_t n = read(fd, buffer + got, want - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += gsize(n);
+    }
+    return got;
+}
+
 namespace {
 
 gchar* read_head(const char* path, bool follow_links, gsize limit, gsize* length, bool* truncated) {
@@ -41,15 +54,7 @@ gchar* read_head(const char* path, bool follow_links, gsize limit, gsize* length
         return nullptr;
     gsize want = gsize(st.st_size) < limit ? gsize(st.st_size) : limit;
     gchar* text = static_cast<gchar*>(g_malloc(want + 1));
-    gsize got = 0;
-    while (got < want) {
-        ssize_t n = read(fd, text + got, want - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += gsize(n);
-    }
+    gsize got = read_into(fd, text, want);
     // A file that grew since fstat still counts as longer than what was read.
     char probe;
     *truncated = gsize(st.st_size) > got || (got == limit && read(fd, &probe, 1) == 1);
@@ -78,12 +83,10 @@ gchar* read_first_line(const char* path, gsize limit) {
 gchar* read_regular_file(const char* path, gsize limit, gsize* length) {
     gsize got = 0;
     bool truncated = false;
-    gchar* text = read_head(path, true, limit, &got, &truncated);
-    if (truncated) {
-        g_free(text);
+    g_autofree gchar* text = read_head(path, true, limit, &got, &truncated);
+    if (truncated)
         return nullptr;
-    }
     if (text != nullptr && length != nullptr)
         *length = got;
-    return text;
+    return static_cast<gchar*>(g_steal_pointer(&text));
 }

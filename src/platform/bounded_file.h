@@ -15,6 +15,10 @@ PathKind path_kind(const char* path);
 // writer there); -1 for anything else, or a link when `follow_links` is false. *st describes it.
 int open_regular_file(const char* path, bool follow_links, struct stat* st);
 
+// Reads from an open file into `buffer` until `want` bytes are there, the file ends or a read
+// fails (an interrupted read is tried again); returns how many bytes were read.
+gsize read_into(int fd, char* buffer, gsize want);
+
 // The first `limit` bytes of the regular file `path`, NUL-terminated, with their count in
 // *length. nullptr for anything that is not a readable regular file: a folder, a FIFO (opened
 // without blocking and left unread), a device. *truncated tells that the file holds more.

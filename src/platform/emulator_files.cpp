@@ -22,11 +22,8 @@ gchar* own_folder() {
 gchar* executable_in(const char* folder) {
     if (folder == nullptr)
         return nullptr;
-    gchar* path = g_build_filename(folder, kEmulatorName, nullptr);
-    if (is_executable_file(path))
-        return path;
-    g_free(path);
-    return nullptr;
+    g_autofree gchar* path = g_build_filename(folder, kEmulatorName, nullptr);
+    return is_executable_file(path) ? static_cast<gchar*>(g_steal_pointer(&path)) : nullptr;
 }
 
 } // namespace
@@ -54,12 +51,8 @@ gchar* find_emulator() {
     g_autofree gchar* cwd = g_get_current_dir();
     if (gchar* found = executable_in(cwd))
         return found;
-    gchar* found = g_find_program_in_path(kEmulatorName);
-    if (found != nullptr && !is_executable_file(found)) {
-        g_free(found);
-        return nullptr;
-    }
-    return found;
+    g_autofree gchar* found = g_find_program_in_path(kEmulatorName);
+    return is_executable_file(found) ? static_cast<gchar*>(g_steal_pointer(&found)) : nullptr;
 }
 
 gchar* emulator_folder(const char* bin_path) {
@@ -181,12 +174,10 @@ bool spawn_emulator(const char* const* argv, const char* home, GPid* pid, bool* 
         *replaced = made_anew;
     if (out < 0)
         return false;
-    gchar** env = g_get_environ();
-    env = g_environ_setenv(env, "MEDNAFEN_HOME", home, TRUE);
+    g_auto(GStrv) env = g_environ_setenv(g_get_environ(), "MEDNAFEN_HOME", home, TRUE);
     gboolean ok =
         g_spawn_async_with_fds(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_DO_NOT_REAP_CHILD,
                                nullptr, nullptr, pid, -1, out, out, error);
-    g_strfreev(env);
     close(out);
     return ok;
 }
@@ -231,4 +222,17 @@ int emulator_exit_code(int wait_status) {
     if (WIFEXITED(wait_status))
         return WEXITSTATUS(wait_status);
     return 1;
+}
+
+int emulator_end_signal(int wait_status) {
+    return WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+}
+
+gchar* signal_end_text(int signal) {
+    const char* name = strsignal(signal);
+    // The name follows the locale, and not every locale's is UTF-8.
+    g_autofree gchar* shown = name != nullptr ? g_locale_to_utf8(name, -1, nullptr, nullptr, nullptr)
+                                              : nullptr;
+    return g_strdup_printf("Mednafen завершился по сигналу %d (%s).", signal,
+                           shown != nullptr ? shown : "?");
 }

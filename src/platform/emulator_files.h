@@ -65,3 +65,9 @@ FirstRun run_emulator_once(const char* bin_path, const char* home, int limit_ms,
 // Exit status of a reaped child as the front-end counts it: a child ended by a signal is a
 // failure.
 int emulator_exit_code(int wait_status);
+
+// The signal that ended a reaped child, or 0 when it exited.
+int emulator_end_signal(int wait_status);
+
+// "Mednafen завершился по сигналу N (<the system's name of it>)." New string.
+gchar* signal_end_text(int signal);

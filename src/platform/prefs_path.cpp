@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -101,4 +102,38 @@ bool write_file_atomically(const char* path, const char* data, gsize length, int
     }
     sync_folder(folder);
     return true;
+}
+
+bool is_temporary_name(const char* name, const char* base) {
+    size_t base_length = strlen(base);
+    if (strncmp(name, base, base_length) != 0 || name[base_length] != '.')
+        return false;
+    // g_mkstemp replaces the six X with letters and digits.
+    const char* suffix = name + base_length + 1;
+    if (strlen(suffix) != 6)
+        return false;
+    for (const char* c = suffix; *c != '\0'; ++c)
+        if (!g_ascii_isalnum(*c))
+            return false;
+    return true;
+}
+
+int remove_stale_temporaries(const char* path) {
+    g_autofree gchar* folder = g_path_get_dirname(path);
+    g_autofree gchar* base = g_path_get_basename(path);
+    GDir* dir = g_dir_open(folder, 0, nullptr);
+    if (dir == nullptr)
+        return 0;
+    int removed = 0;
+    while (const char* name = g_dir_read_name(dir)) {
+        if (!is_temporary_name(name, base))
+            continue;
+        g_autofree gchar* child = g_build_filename(folder, name, nullptr);
+        struct stat st;
+        if (lstat(child, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+            unlink(child) == 0)
+            ++removed;
+    }
+    g_dir_close(dir);
+    return removed;
 }

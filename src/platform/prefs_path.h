@@ -17,3 +17,12 @@ gchar* history_file_path();
 // ignored while it writes.
 bool write_file_atomically(const char* path, const char* data, gsize length, int mode,
                            GError** error);
+
+// Removes the temporary copies that write_file_atomically makes for `path` ("<name>.XXXXXX" in
+// its folder: six letters or digits) and that an interrupted write left there: regular files
+// of this user only, never links. Returns how many it removed. Call it when no write of the
+// same file is under way.
+int remove_stale_temporaries(const char* path);
+
+// True when `name` is a temporary copy's name for the file named `base`.
+bool is_temporary_name(const char* name, const char* base);

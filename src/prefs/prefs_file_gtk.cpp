@@ -331,29 +331,35 @@ const PrefsKey kGuiKeys[] = {
 
 } // namespace
 
-void save_prefs(GuiState* gui) {
+gchar* prefs_file_text(GuiState* gui, gsize* length) {
+    *length = 0;
     if (gui->main_builder == nullptr || gui->settings_builder == nullptr)
-        return;
+        return nullptr;
     KeyFilePtr file = new_prefs_key_file();
     GKeyFile* prefs = file.get();
 
     for (const PrefsKey& key : kGuiKeys)
         key.save(prefs, key, gui);
     save_emu_options(prefs, gui);
-
-    gsize length = 0;
-    g_autofree gchar* text = g_key_file_to_data(prefs, &length, nullptr);
-    g_autofree gchar* path = prefs_file_path();
-    GError* error = nullptr;
-    // The previous file survives a failed write; say so, but let the program end normally.
-    if (!write_file_atomically(path, text, length, kPrefsFileMode, &error)) {
-        fprintf(stderr, "Параметры не сохранены: %s\n", error->message);
-        fflush(stderr);
-        g_error_free(error);
-    }
+    return g_key_file_to_data(prefs, length, nullptr);
 }
 
-GKeyFile* load_prefs(GuiState* gui) {
+bool write_prefs_text(const char* text, gsize length, GError** error) {
+    g_autofree gchar* path = prefs_file_path();
+    // Copies a kill left behind in the middle of an earlier write.
+    remove_stale_temporaries(path);
+    return write_file_atomically(path, text, length, kPrefsFileMode, error);
+}
+
+bool save_prefs(GuiState* gui, GError** error) {
+    gsize length = 0;
+    g_autofree gchar* text = prefs_file_text(gui, &length);
+    if (text == nullptr)
+        return true; // nothing to save before the documents are loaded
+    return write_prefs_text(text, length, error);
+}
+
+KeyFilePtr load_prefs(GuiState* gui) {
     g_autofree gchar* path = prefs_file_path();
     KeyFilePtr file = read_prefs_key_file(path);
     if (!file)
@@ -362,7 +368,7 @@ GKeyFile* load_prefs(GuiState* gui) {
 
     for (const PrefsKey& key : kGuiKeys)
         key.load(prefs, key, gui);
-    return file.release();
+    return file;
 }
 
 namespace {
@@ -371,11 +377,11 @@ namespace {
 // line in the log. An old name the emulator only knows as an alias takes the new name.
 void drop_unknown_emu_options(GKeyFile* prefs, GuiState* gui) {
     gsize count = 0;
-    StrvPtr keys(g_key_file_get_keys(prefs, kPrefsEmulatorGroup, &count, nullptr));
+    g_auto(GStrv) keys = g_key_file_get_keys(prefs, kPrefsEmulatorGroup, &count, nullptr);
     if (!keys)
         return;
     for (gsize i = 0; i < count; ++i) {
-        const char* name = keys.get()[i];
+        const char* name = keys[i];
         if (*name == '\0')
             continue; // never merged anyway
         g_autofree gchar* kept = restorable_option_name(gui->emulator_options, name);
@@ -422,7 +428,6 @@ void drop_unknown_emu_options(GKeyFile* prefs, GuiState* gui) {
 void load_emu_options(GKeyFile* prefs, GuiState* gui) {
     if (prefs == nullptr)
         return;
-    KeyFilePtr file(prefs);
     drop_unknown_emu_options(prefs, gui);
     merge_emu_options(prefs, gui->option_values, gui->changed_options, gui->option_origins);
 }

@@ -185,12 +185,10 @@ std::optional<std::vector<std::string>> read_prefs_string_list(GKeyFile* prefs, 
 }
 
 std::optional<bool> read_prefs_bool(GKeyFile* prefs, const char* key) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     gboolean value = g_key_file_get_boolean(prefs, kPrefsGuiGroup, key, &error);
-    if (error != nullptr) {
-        g_error_free(error);
+    if (error != nullptr)
         return std::nullopt;
-    }
     return value != FALSE;
 }
 
@@ -238,11 +236,11 @@ void merge_emu_options(GKeyFile* prefs, GHashTable* option_values, GHashTable* c
                        GHashTable* origins) {
     OptionRecord record{option_values, changed_options, origins};
     gsize count = kNoLength;
-    StrvPtr keys(g_key_file_get_keys(prefs, kPrefsEmulatorGroup, &count, nullptr));
+    g_auto(GStrv) keys = g_key_file_get_keys(prefs, kPrefsEmulatorGroup, &count, nullptr);
     if (!keys)
         return;
     for (gsize i = 0; i < count; ++i) {
-        const char* name = keys.get()[i];
+        const char* name = keys[i];
         g_autofree gchar* raw = g_key_file_get_value(prefs, kPrefsEmulatorGroup, name, nullptr);
         std::optional<std::string> value = unescape_prefs_value(raw);
         if (!value || *name == '\0')

@@ -16,6 +16,13 @@ void set_toogle(GtkToggleButton* toggle, GuiState* gui);
 void set_combo(GtkComboBox* combo, GuiState* gui);
 void set_spin(GtkWidget* spin_or_scale, GuiState* gui);
 
+// Fills one bound widget (entries too) with the value it shows now, recording nothing.
+void fill_option_widget(GtkWidget* widget, GuiState* gui);
+
+// The option a bound widget edits now, under the emulator's name for it (new string), or
+// nullptr for a widget that is not bound or names no option now.
+gchar* bound_option_name(GtkWidget* widget, GuiState* gui);
+
 // Fills every widget of option_widgets for the selected system without marking anything
 // changed; values the widgets adjust (clamping, format) are written back all the same.
 void refill_system_widgets(GuiState* gui);
@@ -27,10 +34,16 @@ void refill_system_widgets(GuiState* gui);
 void mark_unknown_option(GtkWidget* widget, bool unknown, GuiState* gui);
 bool is_unknown_option(GtkWidget* widget);
 
+// Marks a bound widget whose option cannot be set where the pages edit now (an override file
+// cannot set it): off like an unknown one, for as long as either holds. The caller says why in
+// the widget's tooltip.
+void mark_fixed_option(GtkWidget* widget, bool fixed);
+
 // The notes an option widget's tooltip carries besides the document's own text.
-enum class TooltipNote { unknown_option, override_file };
+enum class TooltipNote { unknown_option, override_file, level };
 // Sets (or, with nullptr, removes) one note; the tooltip then reads the unknown-option note, the
-// widget's own text and the override note, in that order, those that are there.
+// widget's own text, the override note and the level's note, in that order, those that are
+// there.
 void set_tooltip_note(GtkWidget* widget, TooltipNote kind, const char* note, GuiState* gui);
 
 // Sensitivity as a rule of a dependent widget wants it. A marked widget stays insensitive and

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/known_options.h"
+#include "settings/levels.h"
 #include "settings/option_names.h"
 #include "settings/option_record.h"
 #include "settings/value_text.h"
@@ -30,19 +31,27 @@ gchar* widget_option_name(gpointer widget, GuiState* gui) {
     return emulator_option_name(gui->emulator_options, name);
 }
 
-// A widget whose option the emulator lacks keeps these: the mark, the sensitivity its rules
-// want meanwhile, and its own tooltip.
-const char kUnknownMark[] = "rovena-unknown-option";
+// A widget that is off (its option unknown to the emulator, or not settable at the shown
+// level) keeps these: why it is off, the mark, the sensitivity its rules want meanwhile, and
+// its own tooltip.
+const char kUnknownFlag[] = "rovena-unknown-option";
+const char kFixedFlag[] = "rovena-fixed-option";
+const char kOffMark[] = "rovena-off";
 const char kWantedSensitive[] = "rovena-wanted-sensitive";
 const char kOwnTooltip[] = "rovena-own-tooltip";
 // The notes a widget's tooltip can carry besides its own text, by kind.
-const char* const kNoteKeys[] = {"rovena-note-unknown", "rovena-note-override"};
+const char* const kNoteKeys[] = {"rovena-note-unknown", "rovena-note-override",
+                                 "rovena-note-level"};
 
 const char kUnknownTooltip[] = "Эта версия Mednafen не знает этой настройки: она отключена и "
                                "не передаётся эмулятору.";
 
 bool is_marked(GtkWidget* widget) {
-    return g_object_get_data(G_OBJECT(widget), kUnknownMark) != nullptr;
+    return g_object_get_data(G_OBJECT(widget), kOffMark) != nullptr;
+}
+
+bool has_flag(GtkWidget* widget, const char* flag) {
+    return g_object_get_data(G_OBJECT(widget), flag) != nullptr;
 }
 
 bool tooltips_shown(GuiState* gui) {
@@ -59,10 +68,10 @@ void mark_one(GtkWidget* widget, bool unknown) {
     if (unknown) {
         g_object_set_data(G_OBJECT(widget), kWantedSensitive,
                           GINT_TO_POINTER(gtk_widget_get_sensitive(widget) ? 1 : 0));
-        g_object_set_data(G_OBJECT(widget), kUnknownMark, GINT_TO_POINTER(1));
+        g_object_set_data(G_OBJECT(widget), kOffMark, GINT_TO_POINTER(1));
         gtk_widget_set_sensitive(widget, FALSE);
     } else {
-        g_object_set_data(G_OBJECT(widget), kUnknownMark, nullptr);
+        g_object_set_data(G_OBJECT(widget), kOffMark, nullptr);
         gtk_widget_set_sensitive(widget,
                                  g_object_get_data(G_OBJECT(widget), kWantedSensitive) != nullptr);
     }
@@ -91,6 +100,13 @@ void store_widget_value(GtkWidget* widget, const char* value, GuiState* gui) {
     g_autofree gchar* name = widget_option_name(widget, gui);
     if (name == nullptr)
         return;
+    // At a system's or a game's level the value belongs to that level's file, never to the
+    // record, which keeps what the command line passes.
+    if (level_edits(gui, name)) {
+        if (gui->loading_values == 0)
+            store_level_change(widget, name, value, gui);
+        return;
+    }
     if (gui->loading_values == 0)
         record_option_change(option_record(gui), name, value, OptionOrigin::changed_now);
     else
@@ -121,18 +137,26 @@ void fill_widget(GtkWidget* widget, GuiState* gui) {
         set_spin(widget, gui);
 }
 
+// The value a widget shows for an option: the record's, or the shown level's.
+const char* shown_value(const char* full_name, GuiState* gui) {
+    return level_value(gui, full_name);
+}
+
+void show_entry_text(GtkEntry* entry, const char* value) {
+    // The configuration is bytes; an entry only takes UTF-8. The stored text stays as it is
+    // until the user edits the entry.
+    if (value == nullptr || g_utf8_validate(value, -1, nullptr)) {
+        gtk_entry_set_text(entry, value != nullptr ? value : "");
+    } else {
+        g_autofree gchar* shown = g_utf8_make_valid(value, -1);
+        gtk_entry_set_text(entry, shown);
+    }
+}
+
 void bind_entry(GtkEntry* entry, const char* id, GuiState* gui) {
     const char* value = stored_value(option_record(gui), id);
-    if (value != nullptr) {
-        // The configuration is bytes; an entry only takes UTF-8. The stored text stays as it
-        // is until the user edits the entry.
-        if (g_utf8_validate(value, -1, nullptr)) {
-            gtk_entry_set_text(entry, value);
-        } else {
-            g_autofree gchar* shown = g_utf8_make_valid(value, -1);
-            gtk_entry_set_text(entry, shown);
-        }
-    }
+    if (value != nullptr)
+        show_entry_text(entry, value);
     g_signal_connect(entry, "changed", G_CALLBACK(entry_changed), gui);
 }
 
@@ -152,6 +176,7 @@ void set_values(GtkBuilder* builder, GuiState* gui) {
             continue;
         g_object_set_data(object, kCname, const_cast<char*>(id));
         GtkWidget* widget = GTK_WIDGET(object);
+        connect_level_menu(widget, gui);
         switch (kind) {
         case Kind::kToggle:
         case Kind::kCombo:
@@ -184,14 +209,14 @@ void set_toogle(GtkToggleButton* toggle, GuiState* gui) {
     g_autofree gchar* name = widget_option_name(toggle, gui);
     if (name == nullptr)
         return;
-    gtk_toggle_button_set_active(toggle, toggle_active(stored_value(option_record(gui), name)));
+    gtk_toggle_button_set_active(toggle, toggle_active(shown_value(name, gui)));
 }
 
 void set_combo(GtkComboBox* combo, GuiState* gui) {
     g_autofree gchar* name = widget_option_name(combo, gui);
     if (name == nullptr)
         return;
-    const char* value = stored_value(option_record(gui), name);
+    const char* value = shown_value(name, gui);
     GtkTreeModel* model = gtk_combo_box_get_model(combo);
     // An absent value, or one that no row shows, leaves the row as it is.
     if (value == nullptr || model == nullptr || gtk_tree_model_get_n_columns(model) < 1 ||
@@ -219,8 +244,25 @@ void set_spin(GtkWidget* spin_or_scale, GuiState* gui) {
     if (adjustment == nullptr)
         return;
     // The adjustment keeps the value within its range.
-    gtk_adjustment_set_value(adjustment, number_from_value_text(stored_value(option_record(gui), name)));
+    gtk_adjustment_set_value(adjustment, number_from_value_text(shown_value(name, gui)));
     g_object_unref(adjustment);
+}
+
+void fill_option_widget(GtkWidget* widget, GuiState* gui) {
+    const bool loading = gui->loading_values != 0;
+    gui->loading_values = 1;
+    if (GTK_IS_ENTRY(widget) && !GTK_IS_SPIN_BUTTON(widget)) {
+        g_autofree gchar* name = widget_option_name(widget, gui);
+        if (name != nullptr)
+            show_entry_text(GTK_ENTRY(widget), shown_value(name, gui));
+    } else {
+        fill_widget(widget, gui);
+    }
+    gui->loading_values = loading ? 1 : 0;
+}
+
+gchar* bound_option_name(GtkWidget* widget, GuiState* gui) {
+    return widget_cname(widget) != nullptr ? widget_option_name(widget, gui) : nullptr;
 }
 
 void refill_system_widgets(GuiState* gui) {
@@ -232,16 +274,36 @@ void refill_system_widgets(GuiState* gui) {
     gui->loading_values = 0;
 }
 
-void mark_unknown_option(GtkWidget* widget, bool unknown, GuiState* gui) {
-    if (unknown == is_marked(widget))
+namespace {
+
+// Turns a widget and its caption off while any reason holds, and back on when none does.
+void apply_off(GtkWidget* widget) {
+    const bool off = has_flag(widget, kUnknownFlag) || has_flag(widget, kFixedFlag);
+    if (off == is_marked(widget))
         return;
-    set_tooltip_note(widget, TooltipNote::unknown_option, unknown ? kUnknownTooltip : nullptr, gui);
-    mark_one(widget, unknown);
+    mark_one(widget, off);
     // Its caption goes grey with it.
     GList* labels = gtk_widget_list_mnemonic_labels(widget);
     for (GList* l = labels; l != nullptr; l = l->next)
-        mark_one(GTK_WIDGET(l->data), unknown);
+        mark_one(GTK_WIDGET(l->data), off);
     g_list_free(labels);
+}
+
+} // namespace
+
+void mark_unknown_option(GtkWidget* widget, bool unknown, GuiState* gui) {
+    if (unknown == has_flag(widget, kUnknownFlag))
+        return;
+    set_tooltip_note(widget, TooltipNote::unknown_option, unknown ? kUnknownTooltip : nullptr, gui);
+    g_object_set_data(G_OBJECT(widget), kUnknownFlag, unknown ? GINT_TO_POINTER(1) : nullptr);
+    apply_off(widget);
+}
+
+void mark_fixed_option(GtkWidget* widget, bool fixed) {
+    if (fixed == has_flag(widget, kFixedFlag))
+        return;
+    g_object_set_data(G_OBJECT(widget), kFixedFlag, fixed ? GINT_TO_POINTER(1) : nullptr);
+    apply_off(widget);
 }
 
 void set_tooltip_note(GtkWidget* widget, TooltipNote kind, const char* note, GuiState* gui) {
@@ -257,7 +319,8 @@ void set_tooltip_note(GtkWidget* widget, TooltipNote kind, const char* note, Gui
     std::string text;
     for (const char* part : {static_cast<const char*>(g_object_get_data(object, kNoteKeys[0])),
                              static_cast<const char*>(g_object_get_data(object, kOwnTooltip)),
-                             static_cast<const char*>(g_object_get_data(object, kNoteKeys[1]))}) {
+                             static_cast<const char*>(g_object_get_data(object, kNoteKeys[1])),
+                             static_cast<const char*>(g_object_get_data(object, kNoteKeys[2]))}) {
         if (part == nullptr || *part == '\0')
             continue;
         if (!text.empty())
@@ -271,7 +334,7 @@ void set_tooltip_note(GtkWidget* widget, TooltipNote kind, const char* note, Gui
 }
 
 bool is_unknown_option(GtkWidget* widget) {
-    return is_marked(widget);
+    return has_flag(widget, kUnknownFlag);
 }
 
 void set_rule_sensitive(GtkWidget* widget, bool sensitive) {

@@ -40,18 +40,15 @@ gchar* emulator_option_name(GHashTable* known, const char* full_name) {
         known_key(known, option_key(full_name)))
         return g_strdup(full_name);
     g_autofree gchar* module = g_strndup(full_name, length - tail);
-    gchar* renamed = g_strconcat(module, kNewShader, nullptr);
+    g_autofree gchar* renamed = g_strconcat(module, kNewShader, nullptr);
     if (known_key(known, option_key(renamed)))
-        return renamed;
-    g_free(renamed);
+        return static_cast<gchar*>(g_steal_pointer(&renamed));
     return g_strdup(full_name);
 }
 
 gchar* restorable_option_name(GHashTable* known, const char* full_name) {
-    gchar* name = emulator_option_name(known, full_name);
-    if (name != nullptr && !emulator_knows(known, name)) {
-        g_free(name);
+    g_autofree gchar* name = emulator_option_name(known, full_name);
+    if (name != nullptr && !emulator_knows(known, name))
         return nullptr;
-    }
-    return name;
+    return static_cast<gchar*>(g_steal_pointer(&name));
 }

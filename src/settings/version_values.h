@@ -1,7 +1,7 @@
 // Option values that differ between the emulator's version families, kept in one place.
 #pragma once
 
-#include "shell/emulator_series.h"
+#include "platform/emulator_series.h"
 
 // The values "-video.driver" offers, the file's default of that family first; null-terminated.
 // With no known version, the 0.9.x values, as always.

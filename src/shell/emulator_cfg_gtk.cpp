@@ -1,29 +1,19 @@
 #include "shell/emulator_cfg_gtk.h"
 
 #include "launch/log.h"
-#include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
-#include "shell/emulator_cfg.h"
+#include "settings/emulator_cfg.h"
 #include "shell/gui_state.h"
 
-namespace {
-
-// A configuration is well under a megabyte; a file far beyond that is not one.
-constexpr gsize kCfgLimit = 256 * 1024 * 1024;
-
-} // namespace
-
 gchar* get_cfg(const char* home, EmulatorSeries series, GuiState* gui) {
-    gchar* path = emulator_folder_file(home, emulator_cfg_name(series));
-    if (!g_file_test(path, G_FILE_TEST_IS_REGULAR)) {
-        g_free(path);
+    g_autofree gchar* path = emulator_folder_file(home, emulator_cfg_name(series));
+    if (!g_file_test(path, G_FILE_TEST_IS_REGULAR))
         return nullptr;
-    }
     print_log(series == EmulatorSeries::v1x
                   ? "Запускается Rovena QEL 0.9\nНайден файл конфигурации Mednafen 1.x.\n"
                   : "Запускается Rovena QEL 0.9\nНайден файл конфигурации Mednafen 09x.\n",
               kFrontendLog, gui);
-    return path;
+    return static_cast<gchar*>(g_steal_pointer(&path));
 }
 
 int check_version(const char* stdout_text, GuiState* gui) {
@@ -39,22 +29,5 @@ int check_version(const char* stdout_text, GuiState* gui) {
     gtk_statusbar_push(GTK_STATUSBAR(bar), 1, shown);
     g_autofree gchar* tip = g_filename_display_name(gui->bin_path);
     gtk_widget_set_tooltip_text(bar, tip);
-    return 1;
-}
-
-int read_cfg(GuiState* gui) {
-    if (gui->cfg_path == nullptr)
-        return 0;
-    gsize length = 0;
-    gchar* text = read_regular_file(gui->cfg_path, kCfgLimit, &length);
-    if (text == nullptr)
-        return 0;
-    CfgFlags flags;
-    flags.has_nes_overclock = gui->has_nes_overclock;
-    flags.has_md_overclock = gui->has_md_overclock;
-    parse_cfg_text(text, length, gui->option_values, &flags);
-    gui->has_nes_overclock = flags.has_nes_overclock;
-    gui->has_md_overclock = flags.has_md_overclock;
-    g_free(text);
     return 1;
 }

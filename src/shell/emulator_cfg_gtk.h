@@ -1,9 +1,9 @@
-// The emulator's configuration file and version line, as start-up and the input dialog use them.
+// The emulator's configuration file and version line, as start-up finds them.
 #pragma once
 
 #include <glib.h>
 
-#include "shell/emulator_series.h"
+#include "platform/emulator_series.h"
 
 struct GuiState;
 
@@ -12,5 +12,3 @@ struct GuiState;
 gchar* get_cfg(const char* home, EmulatorSeries series, GuiState* gui);
 // 1 when the output text names an acceptable version (reported in the log and "sbversion").
 int check_version(const char* stdout_text, GuiState* gui);
-// Adds the lines of the file named by cfg_path to option_values; 0 when it cannot be read.
-int read_cfg(GuiState* gui);

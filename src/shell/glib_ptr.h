@@ -1,31 +1,19 @@
-// Small owners for GLib allocations; GTK 2 has no g_autoptr cleanups of its own.
+// How GLib memory is owned here. A scope holds it with GLib's own cleanups: `g_autofree` for
+// strings and buffers, `g_auto(GStrv)` for string arrays, `g_autoptr(GError)`,
+// `g_autoptr(GKeyFile)` and the like for GLib's types. GLib's cleanups cannot be returned, so a
+// key file handed from one function to another is a KeyFilePtr. Nothing else is freed by hand
+// but the owned strings of the C records (GuiState, CaptureState, JoystickSlot), through
+// replace_string, and what a C API takes over together with its destroy function.
 #pragma once
 
-#include <glib-object.h>
 #include <glib.h>
 #include <memory>
 
-struct GFreeDeleter {
-    void operator()(void* p) const { g_free(p); }
-};
-struct GStrvDeleter {
-    void operator()(gchar** p) const { g_strfreev(p); }
-};
-struct GObjectDeleter {
-    void operator()(void* p) const { g_object_unref(p); }
-};
 struct GKeyFileDeleter {
     void operator()(GKeyFile* p) const { g_key_file_free(p); }
 };
-struct GErrorDeleter {
-    void operator()(GError* p) const { g_error_free(p); }
-};
 
-using CharPtr = std::unique_ptr<gchar, GFreeDeleter>;
-using StrvPtr = std::unique_ptr<gchar*, GStrvDeleter>;
-template <typename T> using ObjectPtr = std::unique_ptr<T, GObjectDeleter>;
 using KeyFilePtr = std::unique_ptr<GKeyFile, GKeyFileDeleter>;
-using ErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 
 // Replaces an owned GLib string field, releasing the old text.
 inline void replace_string(gchar*& field, gchar* value) {

@@ -4,15 +4,43 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "input/joystick_slot.h"
 #include "settings/option_record.h"
-#include "shell/emulator_series.h"
+#include "platform/emulator_series.h"
 
 struct FolderWalks;
+struct PrefsAutosave;
+// Defined where PrefsAutosave is: its write under way is joined and its sources removed first.
+struct PrefsAutosaveDeleter {
+    void operator()(PrefsAutosave* save) const;
+};
 struct Identification;
+// Defined where Identification is: its thread is stopped (the cache written) and its sources
+// removed first.
+struct IdentificationDeleter {
+    void operator()(Identification* identification) const;
+};
 struct GameSearch;
+struct GameSearchDeleter {
+    void operator()(GameSearch* search) const;
+};
 struct FolderWatch;
+// Defined where FolderWatch is: its monitors are cancelled and its sources removed first.
+struct FolderWatchDeleter {
+    void operator()(FolderWatch* watch) const;
+};
 struct GameModel;
+struct SettingLevels;
+// Defined where FolderWalks is: the walks' threads are joined before it goes.
+struct FolderWalksDeleter {
+    void operator()(FolderWalks* walks) const;
+};
+// Defined where SettingLevels is: a pending refill of a widget is dropped with it.
+struct SettingLevelsDeleter {
+    void operator()(SettingLevels* levels) const;
+};
 
 // What the main window does while the emulator runs (GuiState::launch_action, the preferences'
 // "ActionLaunch").
@@ -81,15 +109,19 @@ struct GuiState {
     // Where each changed option's value came from (settings/option_origin.h).
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
-    FolderWalks* folder_walks = nullptr;
-    // What the listed games were identified as (library/identify_gtk.cpp), owned by that module,
-    // and the folder of the game databases it reads (nullptr: the default).
-    Identification* identification = nullptr;
+    std::unique_ptr<FolderWalks, FolderWalksDeleter> folder_walks;
+    // The background saving of the preferences (prefs/autosave_gtk.cpp).
+    std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> prefs_autosave;
+    // Where the system pages edit and the override files read for it (settings/levels_gtk.cpp).
+    std::unique_ptr<SettingLevels, SettingLevelsDeleter> setting_levels;
+    // What the listed games were identified as (library/identify_gtk.cpp), and the folder of
+    // the game databases it reads (nullptr: the default).
+    std::unique_ptr<Identification, IdentificationDeleter> identification;
     gchar* dat_folder = nullptr;
-    // The game list's search (library/search_gtk.cpp), owned by that module.
-    GameSearch* game_search = nullptr;
-    // The watch of the listed folder (library/watch_gtk.cpp), owned by that module.
-    FolderWatch* folder_watch = nullptr;
+    // The game list's search (library/search_gtk.cpp).
+    std::unique_ptr<GameSearch, GameSearchDeleter> game_search;
+    // The watch of the listed folder (library/watch_gtk.cpp).
+    std::unique_ptr<FolderWatch, FolderWatchDeleter> folder_watch;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

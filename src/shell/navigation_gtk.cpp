@@ -6,6 +6,7 @@
 #include "library/identify_view.h"
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
+#include "settings/levels.h"
 #include "settings/option_names.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -89,6 +90,8 @@ void system_selected(GtkTreeSelection* selection, GuiState* gui) {
     put_in(input_page, inputbox);
     if (input_page != nullptr && inputbox != nullptr)
         gtk_box_set_child_packing(GTK_BOX(inputbox), input_page, FALSE, FALSE, 0, GTK_PACK_START);
+    // The pages are in place: a system's or a game's level fills and marks them.
+    update_level_choice(gui);
 
     GtkNotebook* notebook = GTK_NOTEBOOK(gui->system_notebook);
     gtk_notebook_set_current_page(notebook, 0);
@@ -109,6 +112,7 @@ void game_selected(GtkTreeSelection* selection, GuiState* gui) {
     replace_string(gui->rom_path, nullptr);
     gtk_tree_model_get(model, &iter, 0, &gui->rom_name, 1, &gui->rom_path, -1);
     show_selected_game(gui);
+    update_level_choice(gui);
 }
 
 void select_rows(GuiState* gui) {

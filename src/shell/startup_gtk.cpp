@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <initializer_list>
+#include <memory>
+#include <string>
 
+#include "input/capture.h"
 #include "input/input_dialog.h"
 #include "launch/launch.h"
 #include "launch/log.h"
@@ -15,19 +17,23 @@
 #include "library/watch_view.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
+#include "prefs/autosave.h"
 #include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
+#include "settings/configuration.h"
+#include "settings/emulator_cfg.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
+#include "settings/levels.h"
 #include "settings/option_record.h"
 #include "settings/value_lists.h"
-#include "shell/emulator_cfg.h"
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 #include "shell/icon.h"
 #include "shell/navigation.h"
+#include "shell/page_fit.h"
 
 namespace {
 
@@ -67,7 +73,7 @@ int first_run_limit_ms = 10000;
 gchar* first_output_line(const char* home, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
     gchar* line = read_first_line(out_path, kFirstLineLimit);
-    g_free(accepted_version(line, series));
+    g_autofree gchar* version = accepted_version(line, series); // only the family is wanted
     return line;
 }
 
@@ -75,12 +81,11 @@ gchar* first_output_line(const char* home, EmulatorSeries* series) {
 // an upgrade (an executable newer than its last output). Returns the output's first line.
 gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* series) {
     g_autofree gchar* out_path = emulator_folder_file(home, "stdout.txt");
-    gchar* line = first_output_line(home, series);
+    g_autofree gchar* line = first_output_line(home, series);
     g_autofree gchar* cfg_path = emulator_folder_file(home, emulator_cfg_name(*series));
     if (line != nullptr && g_file_test(cfg_path, G_FILE_TEST_IS_REGULAR) &&
         !modified_after(gui->bin_path, out_path))
-        return line;
-    g_free(line);
+        return static_cast<gchar*>(g_steal_pointer(&line));
     bool replaced = false;
     FirstRun run = run_emulator_once(gui->bin_path, home, first_run_limit_ms, &replaced);
     if (replaced)
@@ -132,10 +137,9 @@ struct StartFile {
 const char kStartFileKey[] = "rovena-start-file";
 
 void drop_start_file(gpointer data) {
-    StartFile* start = static_cast<StartFile*>(data);
+    std::unique_ptr<StartFile> start(static_cast<StartFile*>(data));
     if (start->source != 0)
         g_source_remove(start->source);
-    delete start;
 }
 
 // Selects the game's row and launches it as Enter would; a file the list's filter leaves out
@@ -163,11 +167,7 @@ void launch_start_file(StartFile* start) {
         row_exec(view, nullptr, nullptr, gui);
         return;
     }
-    gchar* selected = gui->rom_path;
-    gui->rom_path = g_strdup(start->file.c_str());
-    row_exec(view, nullptr, nullptr, gui);
-    g_free(gui->rom_path);
-    gui->rom_path = selected;
+    launch_other_file(gui, start->file.c_str());
 }
 
 gboolean start_file_tick(gpointer data) {
@@ -228,9 +228,11 @@ void open_start_file(GuiState* gui, const char* file) {
     else if (!folder_walk_running(gui))
         fill_list(folders, gui); // shown already: walked again, the file may be new
 
-    StartFile* start = new StartFile{gui, folder, file};
-    start->source = g_timeout_add(20, start_file_tick, start);
-    g_object_set_data_full(G_OBJECT(gui->main_window), kStartFileKey, start, drop_start_file);
+    auto start = std::make_unique<StartFile>(StartFile{gui, folder, file});
+    start->source = g_timeout_add(20, start_file_tick, start.get());
+    // The window owns it from here on, and frees it with drop_start_file.
+    g_object_set_data_full(G_OBJECT(gui->main_window), kStartFileKey, start.release(),
+                           drop_start_file);
 }
 
 UiDocuments embedded_documents() {
@@ -274,6 +276,9 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_builder_connect_signals(gui->main_builder, gui);
     gtk_builder_connect_signals(gui->system_builder, gui);
     gtk_builder_connect_signals(gui->settings_builder, gui);
+    // Long captions wrap, so no page needs to be wider than the window.
+    fit_captions(gui->main_builder);
+    fit_captions(gui->system_builder);
 
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), "changed",
                      G_CALLBACK(game_selected), gui);
@@ -281,6 +286,10 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(system_selected), gui);
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->global_view)), "changed",
                      G_CALLBACK(global_selected), gui);
+    // First, so every key counts: a key already held when a capture begins is no input.
+    watch_held_keys(gui->main_window);
+    if (gui->input_dialog != nullptr)
+        watch_held_keys(gui->input_dialog);
     g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
     gui->game_store = game_model_new();
@@ -318,8 +327,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_view_column_add_attribute(visible_column, visible, "active", 1);
     g_signal_connect(visible, "toggled", G_CALLBACK(on_cell_toggled), gui);
 
-    // Released by every failure below; handed to load_emu_options when start-up gets there.
-    KeyFilePtr prefs(load_prefs(gui));
+    // Read now, merged once the emulator's configuration is known.
+    KeyFilePtr prefs = load_prefs(gui);
 
     // A remembered emulator that is gone is not silently swapped for another one found on the
     // way: the user is asked.
@@ -343,12 +352,11 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     // A system-wide emulator keeps its files in a folder of the user's own.
     replace_string(gui->emulator_home, emulator_home_of(folder));
-    GError* home_error = nullptr;
+    g_autoptr(GError) home_error = nullptr;
     if (!ensure_emulator_home(gui->emulator_home, &home_error)) {
         g_autofree gchar* shown = g_filename_display_name(gui->emulator_home);
         g_autofree gchar* text = g_strdup_printf(
             "Ошибка: Не удалось создать папку Mednafen: %s: %s\n", shown, home_error->message);
-        g_error_free(home_error);
         return fail(text);
     }
 
@@ -378,8 +386,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame500"))
             gtk_widget_hide(GTK_WIDGET(frame));
 
-    if (prefs)
-        load_emu_options(prefs.release(), gui);
+    load_emu_options(prefs.get(), gui);
+    prefs.reset();
 
     set_values(gui->main_builder, gui);
     set_values(gui->system_builder, gui);
@@ -392,6 +400,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         g_signal_connect(folders, "row-deleted", G_CALLBACK(folder_rows_changed), gui);
     }
     show_list_hint(gui);
+    start_prefs_autosave(gui);
     return 0;
 }
 
@@ -458,12 +467,14 @@ gchar* show_chooser(const char* question, GuiState* gui) {
 }
 
 void release_state(GuiState* gui) {
-    // A walk still running must end before anything it reports to is released.
+    // A walk or a write still running must end before anything it reports to is released.
     release_folder_walks(gui);
     release_folder_watch(gui);
     release_identification(gui);
     release_game_search(gui);
+    stop_prefs_autosave(gui);
     release_input(gui);
+    release_setting_levels(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
     gui->app_icon = nullptr;
@@ -491,10 +502,43 @@ void release_state(GuiState* gui) {
         replace_string(*text, nullptr);
 }
 
+namespace {
+
+enum class RunningAnswer { stop, leave, stay };
+
+RunningAnswer ask_about_running_emulator(GuiState* gui) {
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL,
+                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                               "Mednafen ещё работает. Остановить его?");
+    gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    if (answer == GTK_RESPONSE_YES)
+        return RunningAnswer::stop;
+    return answer == GTK_RESPONSE_NO ? RunningAnswer::leave : RunningAnswer::stay;
+}
+
+} // namespace
+
 void quit(GtkWidget*, GuiState* gui) {
+    if (gui->executing == 1) {
+        // A question closed unanswered is no decision to quit.
+        switch (ask_about_running_emulator(gui)) {
+        case RunningAnswer::stay:
+            return;
+        case RunningAnswer::stop:
+            stop_emulator(gui);
+            wait_for_emulator_end(gui);
+            break;
+        case RunningAnswer::leave:
+            break;
+        }
+    }
     // A binding still being handed over by the input dialog belongs in the saved options.
     release_input(gui);
-    save_prefs(gui);
+    // A save that failed and whose question the user closed leaves the program running.
+    if (!save_prefs_at_quit(gui))
+        return;
     fputs("Выходим из Rovena...\n", stdout);
     fflush(stdout);
     release_state(gui);

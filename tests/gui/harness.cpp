@@ -170,12 +170,56 @@ std::vector<std::string> Sandbox::last_arguments() const {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The answerers alive, so that a dialog none of them expects can be told apart.
+std::vector<DialogAnswerer*>& live_answerers() {
+    static std::vector<DialogAnswerer*> answerers;
+    return answerers;
+}
+
+// A dialog at start-up that no answerer expects would wait for a user who never comes: it
+// fails the test at once, naming its text, and is closed so that start-up goes on.
+gboolean close_unexpected_dialog(gpointer) {
+    for (DialogAnswerer* answerer : live_answerers())
+        if (!answerer->done())
+            return G_SOURCE_CONTINUE;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l != nullptr; l = l->next) {
+        GtkWidget* w = GTK_WIDGET(l->data);
+        if (!GTK_IS_DIALOG(w) || !gtk_widget_get_mapped(w) ||
+            !gtk_window_get_modal(GTK_WINDOW(w)) ||
+            g_object_get_data(G_OBJECT(w), "harness-answered") != nullptr)
+            continue;
+        g_object_set_data(G_OBJECT(w), "harness-answered", GINT_TO_POINTER(1));
+        std::string text;
+        if (GTK_IS_MESSAGE_DIALOG(w)) {
+            gchar* message = nullptr;
+            g_object_get(w, "text", &message, nullptr);
+            text = message != nullptr ? message : "";
+            g_free(message);
+        } else {
+            const char* title = gtk_window_get_title(GTK_WINDOW(w));
+            text = title != nullptr ? title : "";
+        }
+        ADD_FAILURE() << "unexpected dialog at start-up: " << text;
+        gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_DELETE_EVENT);
+        break;
+    }
+    g_list_free(windows);
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
 App::App(const UiDocuments& docs) {
     static char name[] = "rovena";
     static char* argv_storage[] = {name, nullptr};
     int argc = 1;
     char** argv = argv_storage;
+    guint watcher = g_timeout_add(50, close_unexpected_dialog, nullptr);
     status_ = start_up(&gui_, &argc, &argv, docs);
+    g_source_remove(watcher);
     // A remembered folder is walked on its own thread; the tests look at the list it fills.
     if (status_ == 0)
         wait_for_walk(&gui_);
@@ -397,11 +441,16 @@ void flush_events() {
         gtk_main_iteration_do(FALSE);
 }
 
-DialogAnswerer::DialogAnswerer() { source_ = g_timeout_add(20, &DialogAnswerer::tick, this); }
+DialogAnswerer::DialogAnswerer() {
+    source_ = g_timeout_add(20, &DialogAnswerer::tick, this);
+    live_answerers().push_back(this);
+}
 
 DialogAnswerer::~DialogAnswerer() {
     if (source_ != 0)
         g_source_remove(source_);
+    auto& live = live_answerers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 DialogAnswerer& DialogAnswerer::then(Step step) {

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "input/joystick_id.h"
+#include "launch/launch.h"
 #include "input_helpers.h"
 
 namespace {
@@ -378,7 +379,172 @@ TEST_F(InputDialogTest, DoubleClicksAndMousePressesInTheEditorAreSwallowed) {
     gboolean handled = FALSE;
     g_signal_emit_by_name(gui()->input_editable, "button-press-event", &press, &handled);
     EXPECT_TRUE(handled);
-    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(gui()->input_editable)), "");
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(gui()->input_editable)), "Нажмите клавишу…");
+}
+
+} // namespace
+
+namespace {
+
+// The waiting editor says what it waits for; with nothing in time the capture ends and the
+// row keeps its binding. Escape is an ordinary key.
+TEST_F(InputDialogTest, ACaptureThatGetsNothingEndsAndLeavesTheBinding) {
+    set_capture_timeout(300);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    const std::string before = cell(0, 2);
+    start_capture(0);
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(gui()->input_editable)), kCapturePrompt);
+    EXPECT_STREQ(kCapturePrompt, "Нажмите клавишу…");
+    EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(gui()->input_editable)));
+    EXPECT_TRUE(run_until([&] { return gui()->input_editable == nullptr && capture_finished(); },
+                          3000));
+    EXPECT_EQ(cell(0, 2), before);
+    EXPECT_TRUE(app().changed_list().empty());
+
+    // A key in time is stored, and the timeout of that capture does nothing later.
+    start_capture(1);
+    press_key(0xFF1B); // Escape
+    EXPECT_EQ(value("nes.input.port1." + cell(1, 1)), "keyboard 27");
+    EXPECT_EQ(cell(1, 2), "Escape");
+    run_until([] { return false; }, 500);
+    EXPECT_EQ(cell(1, 2), "Escape");
+    set_capture_timeout(5000);
+}
+
+// A key already down when the capture begins (the repeat of the key just bound, or one held
+// while the next row is clicked) is ignored until it is released.
+TEST_F(InputDialogTest, AKeyHeldWhenTheCaptureBeginsCountsOnlyOnceReleased) {
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    start_capture(0);
+    hold_key('a'); // bound to row 0, and still held
+    EXPECT_EQ(value("nes.input.port1." + cell(0, 1)), "keyboard 97");
+    start_capture(1);
+    hold_key('a'); // its repeat
+    hold_key('a');
+    EXPECT_EQ(gui()->capture_done, 0);
+    EXPECT_NE(gui()->input_editable, nullptr);
+    hold_key('b'); // another key counts at once
+    EXPECT_EQ(value("nes.input.port1." + cell(1, 1)), "keyboard 98");
+    release_key('b');
+
+    start_capture(2);
+    hold_key('a');
+    EXPECT_EQ(gui()->capture_done, 0);
+    release_key('a');
+    press_key('a'); // pressed anew: taken
+    EXPECT_EQ(value("nes.input.port1." + cell(2, 1)), "keyboard 97");
+}
+
+// The same for a joystick: a stick held over the threshold, or a button held, is no input
+// until it has come back.
+TEST_F(InputDialogTest, AStickOrButtonHeldWhenTheCaptureBeginsIsNoInput) {
+    ASSERT_GE(attach_pad(2, 4, 0), 0);
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    move_axis(0, 0, 30000);
+    press_button(0, 2, true);
+    start_capture(0);
+    int step = 0;
+    EXPECT_FALSE(move_until(
+        [&](bool) { move_axis(0, 0, 30000 + (step++ % 2) * 1000); }, // jitter while held
+        [&] { return capture_taken(); }, 500));
+    press_button(0, 2, false); // the held button let go: no input either
+    EXPECT_FALSE(run_until([&] { return capture_taken(); }, 200));
+    EXPECT_TRUE(app().changed_list().empty());
+    move_axis(0, 0, 0);
+    ASSERT_TRUE(move_until([&](bool on) { move_axis(0, 0, on ? 30000 : 0); },
+                           [&] { return capture_finished(); }));
+    EXPECT_EQ(cell(0, 2), "Axis 0 Right");
+}
+
+// A right click on a row offers to clear it: the empty binding, the emulator's own for an
+// unbound input, is stored and passed like any other change.
+TEST_F(InputDialogTest, ARightClickClearsTheBinding) {
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    const int row = row_of("gamepad.a");
+    ASSERT_GE(row, 0);
+    ASSERT_NE(cell(row, 2), "");
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle area;
+    gtk_tree_view_get_cell_area(view(), path, nullptr, &area);
+    gtk_tree_path_free(path);
+    GdkEventButton press = {};
+    press.type = GDK_BUTTON_PRESS;
+    press.button = 3;
+    press.x = area.x + 4;
+    press.y = area.y + area.height / 2;
+    EXPECT_TRUE(on_treeview_input_button_press_event(GTK_WIDGET(view()), &press, gui()));
+    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(view()));
+    ASSERT_NE(menus, nullptr);
+    GtkWidget* menu = GTK_WIDGET(menus->data);
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    ASSERT_NE(items, nullptr);
+    GtkMenuItem* item = GTK_MENU_ITEM(items->data);
+    g_list_free(items);
+    EXPECT_STREQ(gtk_menu_item_get_label(item), "Очистить назначение");
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+    gtk_menu_item_activate(item);
+
+    EXPECT_EQ(value("nes.input.port1.gamepad.a"), "");
+    EXPECT_EQ(app().changed_list(), std::vector<std::string>{"-nes.input.port1.gamepad.a"});
+    EXPECT_EQ(cell(row, 2), "");
+    EXPECT_EQ(cell(row, 3), "");
+    bool passed = false;
+    for (const auto& [name, text] : launch_command(gui()).options)
+        passed = passed || (name == "-nes.input.port1.gamepad.a" && text.empty());
+    EXPECT_TRUE(passed);
+    // Shown empty when the dialog reads the rows again.
+    close_by_button();
+    open_controller();
+    EXPECT_EQ(cell(row, 2), "");
+}
+
+// Two rows of one port with the same binding both carry a warning naming the other.
+TEST_F(InputDialogTest, TheSameKeyOnTwoRowsIsAWarningOnBoth) {
+    choose_system("-nes", "Nintendo", 4);
+    open_controller();
+    const int a = row_of("gamepad.a"), b = row_of("gamepad.b");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(duplicate_tooltip_of_row(gui(), a), "");
+    start_capture(a);
+    press_key('q');
+    start_capture(b);
+    press_key('q');
+    EXPECT_EQ(duplicate_tooltip_of_row(gui(), a), "Эта же клавиша назначена: " + cell(b, 0));
+    EXPECT_EQ(duplicate_tooltip_of_row(gui(), b), "Эта же клавиша назначена: " + cell(a, 0));
+    // The icon beside the binding shows on those two rows only.
+    GtkTreeViewColumn* column =
+        GTK_TREE_VIEW_COLUMN(gtk_builder_get_object(gui()->system_builder, "inputcolumn_key"));
+    GtkCellRenderer* icon = nullptr;
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    for (GList* l = cells; l != nullptr; l = l->next)
+        if (GTK_IS_CELL_RENDERER_PIXBUF(l->data))
+            icon = GTK_CELL_RENDERER(l->data);
+    g_list_free(cells);
+    ASSERT_NE(icon, nullptr);
+    for (int row = 0; row < row_count(); row++) {
+        GtkTreeIter iter;
+        ASSERT_TRUE(gtk_tree_model_iter_nth_child(gtk_tree_view_get_model(view()), &iter, nullptr,
+                                                  row));
+        gtk_tree_view_column_cell_set_cell_data(column, gtk_tree_view_get_model(view()), &iter,
+                                                FALSE, FALSE);
+        gboolean visible = FALSE;
+        g_object_get(icon, "visible", &visible, nullptr);
+        EXPECT_EQ(bool(visible), row == a || row == b) << row;
+    }
+    // Another port is another list: no warning there. Changing one row ends the warning.
+    gtk_notebook_set_current_page(ports(), 1);
+    EXPECT_EQ(duplicate_tooltip_of_row(gui(), a), "");
+    gtk_notebook_set_current_page(ports(), 0);
+    EXPECT_NE(duplicate_tooltip_of_row(gui(), a), "");
+    start_capture(b);
+    press_key('w');
+    EXPECT_EQ(duplicate_tooltip_of_row(gui(), a), "");
+    EXPECT_EQ(duplicate_tooltip_of_row(gui(), b), "");
 }
 
 } // namespace

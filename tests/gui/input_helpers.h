@@ -149,10 +149,10 @@ class InputDialogTest : public testing::Test {
         ASSERT_EQ(gui()->capture_done, 0);
     }
 
-    // A key press as the dialog window receives it from the display; the hardware keycode is
+    // A key event as the dialog window receives it from the display; the hardware keycode is
     // the keymap's for that keyval unless one is given.
-    void press_key(guint keyval, guint state = 0, int keycode = -1) {
-        GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    void send_key(GdkEventType type, guint keyval, guint state, int keycode) {
+        GdkEvent* event = gdk_event_new(type);
         event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialog())));
         event->key.send_event = TRUE;
         event->key.time = GDK_CURRENT_TIME;
@@ -169,6 +169,18 @@ class InputDialogTest : public testing::Test {
         g_free(keys);
         gtk_main_do_event(event);
         gdk_event_free(event);
+    }
+    // A key pressed and held, and its release.
+    void hold_key(guint keyval, guint state = 0, int keycode = -1) {
+        send_key(GDK_KEY_PRESS, keyval, state, keycode);
+    }
+    void release_key(guint keyval, guint state = 0, int keycode = -1) {
+        send_key(GDK_KEY_RELEASE, keyval, state, keycode);
+    }
+    // A key tapped: pressed and released.
+    void press_key(guint keyval, guint state = 0, int keycode = -1) {
+        hold_key(keyval, state, keycode);
+        release_key(keyval, state, keycode);
     }
 
     // Moves a joystick control to `on` and back to `off` until the condition holds. The capture

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -19,6 +21,7 @@
 #include "launch/command_line.h"
 #include "launch/launch.h"
 #include "launch/log.h"
+#include "platform/emulator_files.h"
 #include "settings_helpers.h"
 #include "test_window_manager.h"
 
@@ -185,7 +188,7 @@ TEST_F(Launch, FailedRunsShowTheLastLineAndKeepEveryChange) {
         {"exit=1\nprint=reading ROM\\nfatal: no such file\\n",
          "Ошибка Mednafen: fatal: no such file"},
         {"exit=3\nprint=one\\ntwo\\nunfinished", "Ошибка Mednafen: two"},
-        {"signal=15\nprint=killed here\\n", "Ошибка Mednafen: killed here"},
+        // A run ended by a signal is named by it (launch_stop_test.cpp).
         // A common error: its meaning follows the emulator's own line.
         {"exit=255\nprint=Loading\\nUnrecognized file format.\\n",
          "Ошибка Mednafen: Unrecognized file format.\nMednafen не узнал формат файла: это не "
@@ -334,26 +337,45 @@ TEST_F(Launch, NoGameOrNoStartChangesNothingButTheLog) {
     const struct {
         const char* name;
         std::function<void(Sandbox&, GuiState*)> spoil;
+        const char* reason; // a part of the reason the dialog and the log give
     } cases[] = {
-        {"the emulator is gone", [](Sandbox& box, GuiState*) { unlink(box.emulator().c_str()); }},
+        {"the emulator is gone", [](Sandbox& box, GuiState*) { unlink(box.emulator().c_str()); },
+         "mednafen"},
+        {"the emulator cannot be executed",
+         [](Sandbox& box, GuiState*) {
+             unlink(box.emulator().c_str());
+             box.write_file("emu/mednafen", "not a program");
+             chmod(box.emulator().c_str(), 0644);
+         },
+         "mednafen"},
         {"its output file cannot be made",
          [](Sandbox& box, GuiState*) {
              unlink((box.emu_dir() + "/stdout.txt").c_str());
              g_mkdir_with_parents((box.emu_dir() + "/stdout.txt").c_str(), 0700);
-         }},
+         },
+         "stdout.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.spoil(box_, gui());
         print_log("output of an earlier run\n", kEmulatorLog, gui());
         std::string before = app().frontend_log();
+        DialogAnswerer user;
+        user.respond(GTK_RESPONSE_CLOSE);
         activate_game_row();
         std::string log_now = app().frontend_log();
         ASSERT_GT(log_now.size(), before.size());
         std::string added = log_now.substr(before.size());
         EXPECT_EQ(added.rfind(kIntro, 0), 0u);
-        std::string fail = "Выполнение mednafen не удалось!\n";
-        EXPECT_EQ(added.substr(added.size() - fail.size()), fail);
+        // The dialog and the log's last line say why, in the system's words.
+        const std::string fail = "Выполнение mednafen не удалось: ";
+        ASSERT_EQ(user.texts().size(), 1u);
+        const std::string& text = user.texts()[0];
+        EXPECT_EQ(text.rfind(fail, 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_GT(text.size(), fail.size() + strlen(c.reason));
+        std::string last_line = added.substr(added.rfind('\n', added.size() - 2) + 1);
+        EXPECT_EQ(last_line, text + "\n");
         EXPECT_EQ(gui()->executing, 0);
         EXPECT_EQ(gui()->command_line, nullptr);
         EXPECT_EQ(gui()->cfg_stale, 0);
@@ -363,7 +385,8 @@ TEST_F(Launch, NoGameOrNoStartChangesNothingButTheLog) {
         EXPECT_TRUE(gtk_widget_get_visible(gui()->main_window));
         // Put back for the next case.
         rmdir((box_.emu_dir() + "/stdout.txt").c_str());
-        if (!g_file_test(box_.emulator().c_str(), G_FILE_TEST_EXISTS)) {
+        if (!is_executable_file(box_.emulator().c_str())) {
+            unlink(box_.emulator().c_str());
             ASSERT_EQ(symlink(STANDIN_DIR "/mednafen", box_.emulator().c_str()), 0);
         }
     }

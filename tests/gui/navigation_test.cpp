@@ -326,8 +326,13 @@ TEST(MainWindow, MenusHaveTheirLabelsKeysAndHandlers) {
                             ? "-"
                             : gtk_buildable_get_name(GTK_BUILDABLE(l->data)));
     g_list_free(children);
-    EXPECT_EQ(order, (std::vector<std::string>{"imagemenuitem2", "-", "imagemenuitem4",
-                                               "imagemenuitem1", "-", "imagemenuitem5"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"imagemenuitem2", "stopmenuitem", "-",
+                                               "imagemenuitem4", "imagemenuitem1", "-",
+                                               "imagemenuitem5"}));
+    GtkWidget* stop = app.main_widget("stopmenuitem");
+    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(stop)), "Остановить эмулятор");
+    EXPECT_FALSE(gtk_widget_get_sensitive(stop)); // nothing runs
+    EXPECT_TRUE(connected_to(stop, "activate", "on_stop_emulator"));
 
     // Two radio groups, each with its first item active.
     const std::vector<std::vector<const char*>> groups = {
@@ -430,7 +435,8 @@ TEST(MainWindow, WindowNotebooksAndButtonAreLaidOutAsTheCodeExpects) {
         const char* model;
         int width;
     } lists[] = {{app.gui()->global_view, "liststore5", 200},
-                 {app.gui()->system_view, "treemodelfilter1", 350}};
+                 // Narrower than the longest name, which is ellipsized: the pages need the room.
+                 {app.gui()->system_view, "treemodelfilter1", 240}};
     for (const auto& l : lists) {
         SCOPED_TRACE(l.model);
         GtkTreeView* view = GTK_TREE_VIEW(l.view);

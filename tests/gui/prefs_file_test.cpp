@@ -464,7 +464,7 @@ TEST(PrefsFile, ListsOfAThousandAreKeptWholeWithoutALogLine) {
     EXPECT_EQ(app.frontend_log().find("слишком много"), std::string::npos);
 }
 
-TEST(PrefsFile, AFailedSaveKeepsWhatWasThereAndStillQuits) {
+TEST(PrefsFile, AFailedSaveKeepsWhatWasThereAndQuitsWhenTheUserSaysSo) {
     Sandbox box;
     box.prepare_emulator_files();
     App app;
@@ -472,6 +472,8 @@ TEST(PrefsFile, AFailedSaveKeepsWhatWasThereAndStillQuits) {
     // A file where the folder should be: neither root's rights nor a retry can help.
     const std::string blocker = Sandbox::config_dir() + "/rovena";
     write_path(blocker, "not a folder");
+    DialogAnswerer user;
+    user.respond(2); // "Выйти без сохранения"
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     const int status = app.quit();
@@ -481,6 +483,7 @@ TEST(PrefsFile, AFailedSaveKeepsWhatWasThereAndStillQuits) {
     EXPECT_EQ(out, "Выходим из Rovena...\n");
     EXPECT_EQ(lines_of(err).size(), 1u) << err;
     EXPECT_EQ(err.rfind("Параметры не сохранены: ", 0), 0u) << err;
+    EXPECT_EQ(user.answered(), 1);
     EXPECT_EQ(app.gui()->main_builder, nullptr); // quit went on to the end
     EXPECT_EQ(read_path(blocker), "not a folder");
     unlink(blocker.c_str());

@@ -1,4 +1,5 @@
 #include <gmodule.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -328,7 +329,7 @@ TEST(Quit, WritesItsLineAndEndsTheLoop) {
     EXPECT_EQ(app.gui()->bin_path, nullptr);
 }
 
-TEST(Quit, LeavesARunningEmulatorRunningAndSavesThePreferences) {
+TEST(Quit, LeavesARunningEmulatorRunningWhenAskedToAndSavesThePreferences) {
     Sandbox box;
     box.prepare_emulator_files();
     box.write_control("sleep_ms=1500\n");
@@ -340,9 +341,12 @@ TEST(Quit, LeavesARunningEmulatorRunningAndSavesThePreferences) {
     app.gui()->rom_path = g_strdup((box.root() + "/games/Game.nes").c_str());
     play_exec(nullptr, app.gui());
     ASSERT_EQ(app.gui()->executing, 1);
+    DialogAnswerer user;
+    user.respond(GTK_RESPONSE_NO); // "Mednafen ещё работает. Остановить его?"
     testing::internal::CaptureStdout();
     const int status = app.quit();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Выходим из Rovena...\n");
+    EXPECT_EQ(user.answered(), 1);
     EXPECT_EQ(status, 0);
     // Saved as at any quit: the emulator's path, and the option changed before the run, which
     // has not ended and so has not reset the changed ones.
@@ -379,6 +383,28 @@ TEST(Documents, EveryHandlerTheyNameIsInTheProgram) {
     }
     EXPECT_GT(names, 10);
     g_module_close(self);
+}
+
+TEST(StartUp, AnUnexpectedDialogFailsTheTestAtOnceNamingItsText) {
+    Sandbox box;
+    box.write_control("version=Starting Mednafen 0.9.38\n");
+    testing::TestPartResultArray failures;
+    gint64 start = g_get_monotonic_time();
+    int status = -1;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        testing::internal::CaptureStdout();
+        App app; // no answerer: nobody expects the version error
+        testing::internal::GetCapturedStdout();
+        status = app.status();
+    }
+    EXPECT_LT(g_get_monotonic_time() - start, gint64(5) * G_USEC_PER_SEC);
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message())
+                  .find(std::string("unexpected dialog at start-up: ") + kVersionError),
+              std::string::npos);
 }
 
 } // namespace

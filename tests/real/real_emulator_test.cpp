@@ -88,6 +88,32 @@ TEST(RealEmulator, AFileItCannotReadShowsItsOwnLastLine) {
               std::string::npos);
 }
 
+// A Lynx game needs the console's boot ROM; the emulator's error names the missing file and the
+// dialog says in Russian what to do.
+TEST(RealEmulator, AMissingFirmwareFileIsExplained) {
+    Sandbox box;
+    box.use_emulator(real_emulator());
+    // A Lynx cartridge header (magic, bank sizes, version, name, maker, rotation), then 64 KiB.
+    std::string game("LYNX\x00\x01\x00\x00\x01\x00", 10);
+    game += std::string(32 + 16 + 6, '\0');
+    game += std::string(0x100 * 256, '\0');
+    box.write_file("game.lnx", game);
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app.main_widget("-sound")), FALSE);
+    DialogAnswerer user;
+    user.respond(GTK_RESPONSE_CLOSE);
+    launch(app, box.root() + "/game.lnx");
+    ASSERT_TRUE(run_until([&] { return app.gui()->executing == 0 && user.done(); }, 20000));
+    ASSERT_EQ(user.texts().size(), 1u);
+    const std::string firmware = std::string(app.gui()->emulator_home) + "/firmware";
+    EXPECT_EQ(user.texts()[0], "Ошибка Mednafen: Error opening file \"" + firmware +
+                                   "/lynxboot.img\": No such file or directory\nНе найден файл "
+                                   "BIOS (прошивки) «lynxboot.img»: положите его в папку «" +
+                                   firmware + "» или укажите его на странице системы.");
+}
+
 TEST(RealEmulator, ASystemWideInstallKeepsItsFilesInTheUsersHome) {
     // The emulator where the distribution puts it; its folder is never the home.
     Sandbox box;

@@ -10,9 +10,10 @@
 //   sleep_ms=<n>           wait before ending
 //   exit=<n>               end with this status
 //   signal=<n>             end by this signal
+//   ignore_term=1          ignore SIGTERM (only SIGKILL ends it)
 // Home is $MEDNAFEN_HOME, else the folder it was started from. Each run appends its arguments
 // to "standin-runs.txt" (a line "--- run" and then one argument a line) and writes the last
-// run's arguments alone into "standin-args.txt". Like every real version, a run without
+// run's arguments alone into "standin-args.txt", and its process id into "standin-pid.txt". Like every real version, a run without
 // arguments ends with 255 unless told otherwise.
 #include <unistd.h>
 
@@ -116,6 +117,9 @@ int main(int argc, char** argv) {
     const char* env_home = getenv("MEDNAFEN_HOME");
     std::string home = env_home && *env_home ? env_home : folder_of(argv[0]);
     auto control = read_control(home);
+    if (control["ignore_term"] == "1")
+        signal(SIGTERM, SIG_IGN);
+    std::ofstream(home + "/standin-pid.txt", std::ios::trunc) << getpid() << '\n';
     std::string version =
         control.count("version") ? control["version"] : "Starting Mednafen 0.9.48";
     std::string number = version.substr(version.rfind(' ') + 1);

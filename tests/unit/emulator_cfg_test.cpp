@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/emulator_cfg.h"
+#include "settings/emulator_cfg.h"
 
 namespace {
 

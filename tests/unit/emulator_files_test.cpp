@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/bounded_file.h"
@@ -156,13 +159,19 @@ TEST_F(OutputFiles, APlantedLinkIsReplacedAndItsTargetLeftAlone) {
 
 TEST_F(OutputFiles, AFirstRunThatNeverEndsIsEnded) {
     // An emulator that ignores SIGTERM needs the SIGKILL too.
-    write("mednafen", "#!/bin/sh\ntrap '' TERM\necho started\nwhile :; do sleep 1; done\n");
+    write("mednafen", "#!/bin/sh\ntrap '' TERM\necho $$ > \"$MEDNAFEN_HOME/pid\"\necho started\n"
+                      "while :; do sleep 1; done\n");
     chmod(path("mednafen").c_str(), 0755);
     gint64 start = g_get_monotonic_time();
     EXPECT_EQ(run_emulator_once(path("mednafen").c_str(), root_.c_str(), 200, nullptr),
               FirstRun::timed_out);
     EXPECT_LT(g_get_monotonic_time() - start, gint64(30) * G_USEC_PER_SEC);
     EXPECT_EQ(read("stdout.txt"), "started\n");
+    // Gone, not left running unseen: killed and reaped.
+    pid_t pid = pid_t(atoi(read("pid").c_str()));
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(kill(pid, 0), 0);
+    EXPECT_EQ(errno, ESRCH);
 
     write("quick", "#!/bin/sh\necho Starting Mednafen 1.29.0\nexit 255\n");
     chmod(path("quick").c_str(), 0755);
@@ -171,6 +180,76 @@ TEST_F(OutputFiles, AFirstRunThatNeverEndsIsEnded) {
     EXPECT_EQ(read("stdout.txt"), "Starting Mednafen 1.29.0\n");
     EXPECT_EQ(run_emulator_once(path("absent").c_str(), root_.c_str(), 10000, nullptr),
               FirstRun::not_started);
+}
+
+TEST_F(HomeFolder, AFolderThatIsALinkIntoASystemFolderIsNoHome) {
+    // Only root may write to /usr/bin, so this catches the fault only when run as root, as CI
+    // does; for a user the folder is no home anyway.
+    ASSERT_EQ(symlink("/usr/bin", path("emu").c_str()), 0);
+    ASSERT_EQ(symlink(path("emu").c_str(), path("emu2").c_str()), 0); // a link to the link
+    g_setenv("MEDNAFEN_HOME", path("mh").c_str(), TRUE);
+    for (const char* folder : {"emu", "emu2"}) {
+        SCOPED_TRACE(folder);
+        g_autofree gchar* home = emulator_home_of(path(folder).c_str());
+        EXPECT_EQ(home, path("mh"));
+    }
+    g_mkdir(path("own").c_str(), 0700);
+    ASSERT_EQ(symlink(path("own").c_str(), path("to_own").c_str()), 0);
+    g_autofree gchar* own = emulator_home_of(path("to_own").c_str());
+    EXPECT_EQ(own, path("to_own"));
+    g_unsetenv("MEDNAFEN_HOME");
+}
+
+TEST_F(OutputFiles, AnUpgradeAFewHundredMillisecondsLaterInTheSameSecondIsSeen) {
+    write("mednafen", "");
+    write("stdout.txt", "");
+    auto set_time = [this](const char* name, time_t sec, long nsec) {
+        struct timespec times[2] = {{sec, nsec}, {sec, nsec}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0);
+    };
+    const struct {
+        time_t bin_sec;
+        long bin_nsec;
+        time_t out_sec;
+        long out_nsec;
+        bool newer;
+    } cases[] = {
+        {1700000000, 700000000, 1700000000, 300000000, true},  // same second, 0.4 s later
+        {1700000000, 300000000, 1700000000, 700000000, false}, // same second, earlier
+        {1700000000, 500000000, 1700000000, 500000000, false}, // the same instant
+        {1700000001, 0, 1700000000, 999999999, true},
+        {1699999999, 999999999, 1700000000, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bin_sec) + "." + std::to_string(c.bin_nsec));
+        set_time("mednafen", c.bin_sec, c.bin_nsec);
+        set_time("stdout.txt", c.out_sec, c.out_nsec);
+        EXPECT_EQ(modified_after(path("mednafen").c_str(), path("stdout.txt").c_str()), c.newer);
+    }
+    EXPECT_FALSE(modified_after(path("mednafen").c_str(), path("missing").c_str()));
+}
+
+TEST(EmulatorEnd, ASignalIsNamedInTheText) {
+    int status = 0;
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGSEGV, SIG_DFL);
+        raise(SIGSEGV);
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(emulator_end_signal(status), SIGSEGV);
+    EXPECT_EQ(emulator_exit_code(status), 1);
+    g_autofree gchar* text = signal_end_text(emulator_end_signal(status));
+    EXPECT_EQ(std::string(text),
+              "Mednafen завершился по сигналу 11 (" + std::string(strsignal(SIGSEGV)) + ").");
+
+    child = fork();
+    if (child == 0)
+        _exit(3);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(emulator_end_signal(status), 0);
+    EXPECT_EQ(emulator_exit_code(status), 3);
 }
 
 } // namespace

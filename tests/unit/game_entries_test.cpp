@@ -15,6 +15,7 @@
 
 #include "library/game_entries.h"
 #include "platform/folder_walk.h"
+#include "platform/folder_walk_seam.h"
 
 namespace {
 
@@ -393,6 +394,51 @@ TEST(FolderWalk, SeveralWorkersReportEveryFileOnceAndStopWhenCancelled) {
         EXPECT_GE(reported.load(), 1);
         EXPECT_LE(reported.load(), workers);
     }
+}
+
+// Every worker is inside a folder of its own when the walk is cancelled; what each does after
+// that is counted through the walk's seam. A worker may finish the one step it had begun.
+std::atomic<int> workers_inside{0};
+std::atomic<bool> walk_cancel{false};
+std::atomic<int> folders_after_cancel{0};
+void meet_the_other_workers(const std::string& folder) {
+    if (walk_cancel.load()) {
+        folders_after_cancel.fetch_add(1);
+        return;
+    }
+    if (folder.find("/s") == std::string::npos)
+        return; // the root, read by one worker alone
+    workers_inside.fetch_add(1);
+    gint64 deadline = g_get_monotonic_time() + 2 * G_USEC_PER_SEC;
+    while (workers_inside.load() < 4 && g_get_monotonic_time() < deadline)
+        g_usleep(100);
+}
+
+TEST(FolderWalk, ACancelReachesEveryWorkerAtOnce) {
+    constexpr int kWorkers = 4;
+    Tree tree;
+    for (int s = 0; s < kWorkers; ++s)
+        for (int f = 0; f < 40; ++f) {
+            tree.file("c/s" + std::to_string(s) + "/f" + std::to_string(f) + ".nes");
+            tree.file("c/s" + std::to_string(s) + "/deeper/f" + std::to_string(f) + ".nes");
+        }
+    std::atomic<int> files_after_cancel[kWorkers] = {};
+    folder_entered_hook = meet_the_other_workers;
+    walk_folder_shared(tree.path("c").c_str(), true, kWorkers,
+                       [&](int worker, const std::string&, const char*, size_t) {
+                           if (walk_cancel.load())
+                               files_after_cancel[worker].fetch_add(1);
+                           else if (worker == 0)
+                               walk_cancel.store(true);
+                           else
+                               g_usleep(1000); // the helpers are still inside their folders
+                       },
+                       &walk_cancel);
+    folder_entered_hook = nullptr;
+    EXPECT_EQ(workers_inside.load(), kWorkers);
+    for (int worker = 0; worker < kWorkers; ++worker)
+        EXPECT_LE(files_after_cancel[worker].load(), 1) << "worker " << worker;
+    EXPECT_LE(folders_after_cancel.load(), kWorkers);
 }
 
 TEST(FolderWalk, EntryKindWithAndWithoutTheDirectoryType) {

@@ -8,7 +8,7 @@
 #include "platform/sound_drivers.h"
 #include "settings/known_options.h"
 #include "settings/version_values.h"
-#include "shell/emulator_cfg.h"
+#include "settings/emulator_cfg.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -109,6 +110,40 @@ TEST_F(AtomicWrite, FailsWhenTheTargetIsAFolderAndCleansUp) {
     EXPECT_FALSE(write("rovena.ini", "[GUI]\n"));
     EXPECT_EQ(read("rovena.ini/keep"), "kept");
     EXPECT_EQ(names(""), std::vector<std::string>{"rovena.ini"});
+}
+
+TEST(PrefsPath, TemporaryNamesAreTheOnesTheWriterMakes) {
+    struct Case {
+        const char* name;
+        bool temporary;
+    } cases[] = {
+        {"rovena.ini.a1B2c3", true},  {"rovena.ini.XXXXXX", true},  {"rovena.ini", false},
+        {"rovena.ini.a1B2c", false},  {"rovena.ini.a1B2c34", false}, {"rovena.ini.a1-2c3", false},
+        {"rovena.inix1B2c3", false},  {"other.ini.a1B2c3", false},  {"rovena.ini.bak", false},
+        {"rovena.ini.a1B2c3~", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(is_temporary_name(c.name, "rovena.ini"), c.temporary) << c.name;
+}
+
+TEST_F(AtomicWrite, AWriteRemovesTheCopiesAnInterruptedOneLeftAndNothingElse) {
+    write("rovena.ini", "old\n");
+    for (const char* stale : {"rovena.ini.Ab12Cd", "rovena.ini.zzzzzz"})
+        write(stale, "[GUI]\nhalf");
+    write("rovena.ini.bak", "the user's own copy");
+    write("notes.txt", "kept");
+    write("elsewhere", "the target of a link");
+    ASSERT_EQ(symlink(path("elsewhere").c_str(), path("rovena.ini.Link01").c_str()), 0);
+    ASSERT_EQ(g_mkdir(path("rovena.ini.Dir001").c_str(), 0700), 0);
+
+    EXPECT_EQ(remove_stale_temporaries(path("rovena.ini").c_str()), 2);
+    std::vector<std::string> left = names("");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"elsewhere", "notes.txt", "rovena.ini",
+                                              "rovena.ini.Dir001", "rovena.ini.Link01",
+                                              "rovena.ini.bak"}));
+    EXPECT_EQ(read("elsewhere"), "the target of a link");
+    EXPECT_EQ(remove_stale_temporaries(path("missing/rovena.ini").c_str()), 0);
 }
 
 } // namespace

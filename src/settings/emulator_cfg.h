@@ -5,7 +5,7 @@
 #include <glib.h>
 
 #include "settings/option_record.h"
-#include "shell/emulator_series.h"
+#include "platform/emulator_series.h"
 
 // The version text of the output file's first line ("Starting Mednafen 0.9.48" gives
 // "Mednafen 0.9.48"), or nullptr when the line is missing or names no acceptable version.

@@ -1,4 +1,4 @@
-#include "shell/emulator_cfg.h"
+#include "settings/emulator_cfg.h"
 
 #include <cstring>
 

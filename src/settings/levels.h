@@ -1,0 +1,74 @@
+// Where the system pages edit: "для всех игр" (the record: the command line and the
+// emulator's configuration), the shown system's override file, or the selected game's. At the
+// last two the pages show each option's value at that level, mark what the level's file sets,
+// and write a change into that file at once.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/option_levels.h"
+
+struct GuiState;
+
+// The level and the files it reads, owned by GuiState::setting_levels.
+struct SettingLevels;
+
+// Frees what GuiState::setting_levels holds.
+void release_setting_levels(GuiState* gui);
+
+// Puts the rows of the level choice in line with the shown system and the selected game, and,
+// when the chosen level is no longer offered, goes to the nearest one that is. The navigation
+// calls it when the system or the game changes.
+void update_level_choice(GuiState* gui);
+
+// The level the pages edit now.
+SettingLevel shown_level(GuiState* gui);
+
+// The override file of the shown level ("" for all games).
+std::string shown_level_file(GuiState* gui);
+
+// Whether a change of the option (full name) goes to the shown level's file rather than to the
+// record: a level is shown and the option is its system's.
+bool level_edits(GuiState* gui, const char* full_name);
+
+// The value a widget shows for the option: at a level that edits it, its value there (the
+// game's file, the system's file, then the record); elsewhere the record's.
+const char* level_value(GuiState* gui, const char* full_name);
+
+// Writes a widget's new value into the level's file. When it cannot be written the user is
+// told why and the widget shows the level's value again.
+void store_level_change(GtkWidget* widget, const char* full_name, const char* value,
+                        GuiState* gui);
+
+// Removes the option's line from the level's file, so the level below decides again.
+void reset_level_option(GtkWidget* widget, GuiState* gui);
+
+// Whether the shown level's file sets the option of this bound widget.
+bool set_at_level(GtkWidget* widget, GuiState* gui);
+
+// The context menu a bound widget offers at a level: "Сбросить" when its option is set there.
+// New floating menu, or nullptr when there is nothing to offer.
+GtkWidget* level_menu(GtkWidget* widget, GuiState* gui);
+
+// Connects a bound widget's right click (and an entry's own menu) to level_menu.
+void connect_level_menu(GtkWidget* widget, GuiState* gui);
+
+// Fills and marks the bound widgets of the shown system's pages for the shown level.
+void show_level(GuiState* gui);
+
+// The kind of value an option (key form) takes, judged by the widget that edits it.
+ValueKind option_value_kind(GuiState* gui, const std::string& key);
+
+// The override files the emulator reads for a game, in its order: the module's, then the
+// game's own; none when the module that loads the game is not known.
+std::vector<std::string> game_level_files(GuiState* gui, const char* game);
+
+// The game's own override file, "" when the module that loads it is not known.
+std::string game_level_file(GuiState* gui, const char* game);
+
+extern "C" {
+G_MODULE_EXPORT void level_changed(GtkComboBox* combo, GuiState* gui);
+}

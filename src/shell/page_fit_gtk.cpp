@@ -1,0 +1,36 @@
+#include "shell/page_fit.h"
+
+namespace {
+
+// The widest a caption may be before it wraps: with the systems list beside it, the narrowest
+// page of the window at its default size still shows such a caption whole.
+constexpr int kCaptionWidth = 400;
+
+void fit_caption(GtkLabel* label) {
+    if (gtk_label_get_line_wrap(label))
+        return;
+    GtkRequisition natural;
+    gtk_widget_size_request(GTK_WIDGET(label), &natural);
+    if (natural.width <= kCaptionWidth)
+        return;
+    gtk_label_set_line_wrap(label, TRUE);
+    gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+    // A wrapping label of GTK 2 wraps at its width request.
+    gtk_widget_set_size_request(GTK_WIDGET(label), kCaptionWidth, -1);
+}
+
+} // namespace
+
+void fit_captions(GtkBuilder* builder) {
+    GSList* objects = gtk_builder_get_objects(builder);
+    for (GSList* item = objects; item != nullptr; item = item->next) {
+        GtkWidget* label = nullptr;
+        if (GTK_IS_LABEL(item->data))
+            label = GTK_WIDGET(item->data);
+        else if (GTK_IS_BUTTON(item->data) && GTK_IS_LABEL(gtk_bin_get_child(GTK_BIN(item->data))))
+            label = gtk_bin_get_child(GTK_BIN(item->data)); // a check button's own caption
+        if (label != nullptr)
+            fit_caption(GTK_LABEL(label));
+    }
+    g_slist_free(objects);
+}
