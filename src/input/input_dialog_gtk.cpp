@@ -152,7 +152,8 @@ gboolean duplicate_tooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard,
 }
 
 void free_duplicates(gpointer data) {
-    delete static_cast<std::vector<std::string>*>(data);
+    std::unique_ptr<std::vector<std::string>> partners(
+        static_cast<std::vector<std::string>*>(data));
 }
 
 // The warning icon beside the binding, added to the binding column once.
@@ -192,9 +193,10 @@ void mark_duplicate_bindings(GuiState* gui) {
         bindings.push_back(find_stored_value(option_record(gui), name, &text) && text ? text : "");
         labels.push_back(label ? label : "");
     }
-    g_object_set_data_full(G_OBJECT(view), kDuplicatesKey,
-                           new std::vector<std::string>(duplicate_partners(bindings, labels)),
-                           free_duplicates);
+    auto partners =
+        std::make_unique<std::vector<std::string>>(duplicate_partners(bindings, labels));
+    // The view owns them from here on, and frees them with free_duplicates.
+    g_object_set_data_full(G_OBJECT(view), kDuplicatesKey, partners.release(), free_duplicates);
     gtk_widget_queue_draw(GTK_WIDGET(view));
 }
 
