@@ -79,3 +79,10 @@ std::string shell_line(const std::vector<std::string>& arguments) {
     }
     return line;
 }
+
+std::string absolute_game_path(const std::string& path, const std::string& current_folder) {
+    if (path.empty() || g_path_is_absolute(path.c_str()))
+        return path;
+    g_autofree gchar* joined = g_build_filename(current_folder.c_str(), path.c_str(), nullptr);
+    return joined;
+}

@@ -42,3 +42,7 @@ std::string shell_word(const std::string& argument);
 
 // The arguments as one shell command line: their shell words joined by single blanks.
 std::string shell_line(const std::vector<std::string>& arguments);
+
+// The game as the command line passes it: always absolute, so that a relative path beginning
+// with "-" can never be read as an option. A relative `path` is taken below `current_folder`.
+std::string absolute_game_path(const std::string& path, const std::string& current_folder);

@@ -8,6 +8,7 @@
 
 #include "launch/emulator_output.h"
 #include "launch/log.h"
+#include "library/played.h"
 #include "platform/emulator_files.h"
 #include "settings/firmware_marks.h"
 #include "settings/known_options.h"
@@ -221,7 +222,8 @@ std::vector<std::pair<std::string, std::string>> command_overrides(GuiState* gui
 LaunchCommand launch_command(GuiState* gui) {
     LaunchCommand command;
     command.program = gui->bin_path != nullptr ? gui->bin_path : "";
-    command.game = gui->rom_path != nullptr ? gui->rom_path : "";
+    g_autofree gchar* current_folder = g_get_current_dir();
+    command.game = absolute_game_path(gui->rom_path != nullptr ? gui->rom_path : "", current_folder);
     OptionRecord record = option_record(gui);
     for (const char* name : changed_option_names(record)) {
         // The emulator ends at once on an option it does not know, whatever asked for it.
@@ -241,6 +243,9 @@ gchar* build_command_win(GuiState* gui) {
 
 void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
     if (gui->executing == 1 || gui->rom_path == nullptr)
+        return;
+    // The recent and favourite games may lie anywhere, and may have gone since they were played.
+    if (gui->list_shows != kShowFolder && !game_file_present(gui, gui->rom_path))
         return;
     // One gathering for all three forms, so they hold the same arguments in the same order.
     LaunchCommand command = launch_command(gui);
@@ -285,6 +290,7 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
     // The window owns the run from here on, and frees it with free_run.
     g_object_set_data_full(G_OBJECT(gui->main_window), kRunKey, run.release(), free_run);
     gui->executing = 1;
+    played_launch_started(gui, command.game.c_str());
     set_launch_buttons_sensitive(gui, false);
     if (gui->launch_action == kLaunchIconify)
         gtk_window_iconify(GTK_WINDOW(gui->main_window));
@@ -331,6 +337,7 @@ void child_watch(GPid pid, gint status, gpointer data) {
         free_run(run);
     }
     int code = emulator_exit_code(status);
+    played_launch_ended(gui);
     int end_signal = emulator_end_signal(status);
 
     read_output(gui);

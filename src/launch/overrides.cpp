@@ -19,6 +19,10 @@ std::string join(const std::string& folder, const std::string& name) {
 std::vector<std::string> override_files(const OverrideContext& context,
                                         const std::string& full_name) {
     std::string module = option_module(full_name);
+    // The emulator reads only the files of the module that loads the game: another module's
+    // option is passed and left alone (a NES option while a Game Boy game runs).
+    if (!module.empty() && !context.game_module.empty() && module != context.game_module)
+        return {};
     if (module.empty())
         module = context.game_module;
     if (module.empty() || context.home.empty())

@@ -21,7 +21,8 @@ struct OverrideContext {
 
 // The override files that apply to an option, in the order the emulator reads them (a later
 // one wins): the module file, then the per-game file. The module is the option's own, or the
-// game's for an option of no module; none at all when neither is known.
+// game's for an option of no module; none at all when neither is known, or when the option
+// belongs to another module than the one that loads the game.
 std::vector<std::string> override_files(const OverrideContext& context,
                                         const std::string& full_name);
 

@@ -16,15 +16,25 @@ constexpr char kSha1Prefix[] = "sha1:";
 constexpr char kPathPrefix[] = "path:";
 // Far beyond any real count or time, small enough that sums never overflow.
 constexpr gint64 kMaxCount = gint64(1) << 48;
+constexpr gint64 kMaxTime = gint64(1) << 62;
 
 gint64 bounded(gint64 value) { return std::clamp<gint64>(value, 0, kMaxCount); }
+gint64 bounded_time(gint64 value) { return std::clamp<gint64>(value, 0, kMaxTime); }
 
-gint64 read_count(GKeyFile* file, const char* group, const char* key) {
+gint64 read_int(GKeyFile* file, const char* group, const char* key) {
     g_autoptr(GError) error = nullptr;
     gint64 value = g_key_file_get_int64(file, group, key, &error);
     if (error != nullptr)
         return 0;
-    return bounded(value);
+    return value;
+}
+
+gint64 read_count(GKeyFile* file, const char* group, const char* key) {
+    return bounded(read_int(file, group, key));
+}
+
+gint64 read_time(GKeyFile* file, const char* group, const char* key) {
+    return bounded_time(read_int(file, group, key));
 }
 
 // Paths are kept as file URIs: the key file must be UTF-8, a path need not be.
@@ -74,7 +84,7 @@ void apply_change(std::vector<GameHistory>* games, const HistoryChange& change) 
     switch (change.kind) {
     case HistoryChange::Kind::start:
         game->plays = bounded(game->plays + 1);
-        game->last_start = std::max(game->last_start, change.time);
+        game->last_start = std::max(game->last_start, bounded_time(change.time));
         if (!change.path.empty())
             game->path = change.path;
         fold_path_history(games, game);
@@ -84,7 +94,7 @@ void apply_change(std::vector<GameHistory>* games, const HistoryChange& change) 
         break;
     case HistoryChange::Kind::favourite:
         game->favourite = change.favourite;
-        game->favourite_since = change.favourite ? change.time : 0;
+        game->favourite_since = change.favourite ? bounded_time(change.time) : 0;
         if (!change.path.empty() && game->path.empty())
             game->path = change.path;
         break;
@@ -156,11 +166,11 @@ std::vector<GameHistory> parse_history(const char* text, gsize length, std::stri
         game.key = key;
         g_autofree gchar* uri = g_key_file_get_string(file, group, "Path", nullptr);
         game.path = path_from_uri(uri);
-        game.last_start = read_count(file, group, "LastStart");
+        game.last_start = read_time(file, group, "LastStart");
         game.plays = read_count(file, group, "Plays");
         game.play_seconds = read_count(file, group, "PlayTime");
         game.favourite = g_key_file_get_boolean(file, group, "Favourite", nullptr);
-        game.favourite_since = game.favourite ? read_count(file, group, "FavouriteSince") : 0;
+        game.favourite_since = game.favourite ? read_time(file, group, "FavouriteSince") : 0;
         games.push_back(std::move(game));
     }
     bound_games(&games);

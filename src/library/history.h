@@ -20,11 +20,12 @@ inline constexpr size_t kRecentGames = 50;
 struct GameHistory {
     std::string key;  // history_key()
     std::string path; // the game's absolute path when it was last started or marked
-    gint64 last_start = 0; // Unix seconds, 0 when never started
+    // Unix time in microseconds: several games started within one second keep their order.
+    gint64 last_start = 0; // 0 when never started
     gint64 plays = 0;
     gint64 play_seconds = 0;
     bool favourite = false;
-    gint64 favourite_since = 0; // Unix seconds; the favourites view lists the newest first
+    gint64 favourite_since = 0; // microseconds; the favourites view lists the newest first
 };
 
 // One change of this run that is not yet in the file; a save applies them to what the file
@@ -34,7 +35,7 @@ struct HistoryChange {
     Kind kind = Kind::start;
     std::string key;
     std::string path;
-    gint64 time = 0;    // start: when; favourite: when marked
+    gint64 time = 0;    // start: when; favourite: when marked (Unix µs)
     gint64 seconds = 0; // play_time: how long it ran
     bool favourite = false;
 };

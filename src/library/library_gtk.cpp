@@ -7,6 +7,7 @@
 
 #include "library/game_entries.h"
 #include "library/game_model.h"
+#include "library/played.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -331,9 +332,29 @@ void add_combo(GtkComboBox* combo, const char* text) {
     gtk_combo_box_set_active(combo, 0);
 }
 
+namespace {
+
+// The recent or favourite games instead of a folder: their order is the history's, newest
+// first, whatever folder each is in (read backwards when the header shows Z to A).
+void fill_played_list(GuiState* gui) {
+    std::vector<std::string> paths = played_list_paths(gui);
+    if (gtk_tree_view_column_get_sort_order(gui->game_column) != GTK_SORT_ASCENDING)
+        std::reverse(paths.begin(), paths.end());
+    GameRows rows;
+    for (const std::string& path : paths)
+        rows.add_path(path.c_str());
+    show_game_rows(gui, std::move(rows));
+}
+
+} // namespace
+
 void fill_list(GtkComboBox*, GuiState* gui) {
     // Whatever the walk in progress finds is no longer wanted.
     cancel_walk(gui);
+    if (gui->list_shows != kShowFolder) {
+        fill_played_list(gui);
+        return;
+    }
     GtkTreeIter active;
     GtkComboBox* folders = GTK_COMBO_BOX(gui->folder_combo);
     if (gtk_combo_box_get_active_iter(folders, &active)) {

@@ -90,3 +90,10 @@ gchar* read_regular_file(const char* path, gsize limit, gsize* length) {
         *length = got;
     return static_cast<gchar*>(g_steal_pointer(&text));
 }
+
+goffset regular_file_size(const char* path) {
+    struct stat st;
+    if (path == nullptr || stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return goffset(st.st_size);
+}

@@ -32,3 +32,6 @@ gchar* read_first_line(const char* path, gsize limit);
 // A whole regular file (links followed) of at most `limit` bytes, NUL-terminated; nullptr when
 // it is longer, not such a file or cannot be read. *length, when given, is its length.
 gchar* read_regular_file(const char* path, gsize limit, gsize* length);
+
+// The size of the regular file `path` (links followed), or -1 when it is none.
+goffset regular_file_size(const char* path);

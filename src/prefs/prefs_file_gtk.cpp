@@ -10,6 +10,7 @@
 #include "launch/log.h"
 #include "library/game_entries.h"
 #include "library/library.h"
+#include "library/played.h"
 #include "platform/prefs_path.h"
 #include "prefs/prefs_keys.h"
 #include "settings/known_options.h"
@@ -284,12 +285,40 @@ void load_reverse_sort(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
         gtk_tree_view_column_clicked(gui->game_column);
 }
 
+void save_pane(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    const int position = played_pane_position(gui);
+    if (position > 0)
+        g_key_file_set_integer(prefs, kPrefsGuiGroup, key.name, position);
+}
+
+void load_pane(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    const int position = read_prefs_int(prefs, key.name);
+    if (position > 0)
+        played_set_pane_position(gui, position);
+}
+
+void save_covers(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    const std::string& folder = played_covers_folder(gui);
+    if (!folder.empty())
+        g_key_file_set_string(prefs, kPrefsGuiGroup, key.name, folder_to_prefs(folder).c_str());
+}
+
+void load_covers(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    std::optional<std::string> folder = read_prefs_string(prefs, key.name);
+    if (folder && !folder->empty())
+        played_set_covers_folder(gui, folder_from_prefs(*folder).c_str());
+}
+
 const ModeWidget kFilterWidgets[] = {{kFilterAll, "radiomenuall"},
                                      {kFilterZip, "radiomenuzip"},
                                      {kFilterRom, "radiomenucue"},
                                      {0, nullptr}};
 const ModeWidget kViewWidgets[] = {
     {kViewFolder, "normalmenu"}, {kViewRecursive, "recursivemenu"}, {0, nullptr}};
+const ModeWidget kShowWidgets[] = {{kShowFolder, "showfoldermenu"},
+                                   {kShowRecent, "showrecentmenu"},
+                                   {kShowFavourites, "showfavouritesmenu"},
+                                   {0, nullptr}};
 const ModeWidget kLaunchWidgets[] = {{kLaunchKeepWindow, "rbnothing"},
                                      {kLaunchIconify, "rbminimize"},
                                      {kLaunchHide, "rbhide"},
@@ -310,6 +339,10 @@ const PrefsKey kGuiKeys[] = {
     {"ActionLaunch", save_mode, load_mode, nullptr, &GuiState::launch_action, kLaunchWidgets},
     {"Reverse Sort", save_reverse_sort, load_reverse_sort},
     {"Show Systems", save_systems_showed, load_systems_showed},
+    {"List Shows", save_mode, load_mode, nullptr, &GuiState::list_shows, kShowWidgets},
+    {"Details Pane", save_pane, load_pane},
+    {"Covers", save_covers, load_covers},
+    {"GamepadList", save_toggle, load_toggle, "gamepadlist"},
 };
 
 } // namespace

@@ -4,18 +4,11 @@
 #include "settings/emulator_cfg.h"
 #include "shell/gui_state.h"
 
-namespace {
-
-// A configuration is well under a megabyte; a file far beyond that is not one.
-constexpr gsize kCfgLimit = 256 * 1024 * 1024;
-
-} // namespace
-
 int read_cfg(GuiState* gui) {
     if (gui->cfg_path == nullptr)
         return 0;
     gsize length = 0;
-    g_autofree gchar* text = read_regular_file(gui->cfg_path, kCfgLimit, &length);
+    g_autofree gchar* text = read_regular_file(gui->cfg_path, kCfgSizeLimit, &length);
     if (text == nullptr)
         return 0;
     CfgFlags flags;

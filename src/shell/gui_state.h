@@ -11,6 +11,8 @@
 #include "platform/emulator_series.h"
 
 struct FolderWalks;
+struct PlayedState;
+struct GamepadState;
 struct PrefsAutosave;
 // Defined where PrefsAutosave is: its write under way is joined and its sources removed first.
 struct PrefsAutosaveDeleter {
@@ -95,6 +97,12 @@ struct GuiState {
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.
     std::unique_ptr<FolderWalks, FolderWalksDeleter> folder_walks;
+    // What the list shows: the folder, the recent games or the favourites (library/played.h).
+    int list_shows = 0;
+    // The history, the views over it and the details pane (library/played_gtk.cpp), owned by
+    // that module; the joystick on the list (input/gamepad_gtk.cpp), owned by that one.
+    PlayedState* played = nullptr;
+    GamepadState* gamepad = nullptr;
     // The background saving of the preferences (prefs/autosave_gtk.cpp).
     std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> prefs_autosave;
     // Where the system pages edit and the override files read for it (settings/levels_gtk.cpp).

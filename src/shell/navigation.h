@@ -8,5 +8,12 @@ struct GuiState;
 void global_selected(GtkTreeSelection* selection, GuiState* gui);
 void system_selected(GtkTreeSelection* selection, GuiState* gui);
 void game_selected(GtkTreeSelection* selection, GuiState* gui);
+// Judges again what the selected system's page says of the emulator's files: the override
+// tooltips (they depend on the selected game and the per-game folder) and the firmware marks
+// (they depend on the firmware folder).
+void judge_system_notes(GuiState* gui);
+// Makes the firmware and per-game folder options and the main notebook's pages judge them again
+// whenever they change.
+void judge_notes_on_changes(GuiState* gui);
 // The first selections, made once at start-up.
 void select_rows(GuiState* gui);

@@ -83,8 +83,7 @@ void system_selected(GtkTreeSelection* selection, GuiState* gui) {
 
     put_in(system_page(gui, gui->system_id), embox);
     // The emulator's files may have changed since the page was last shown.
-    check_page_overrides(gui, system_page(gui, gui->system_id));
-    check_firmware_marks(gui);
+    judge_system_notes(gui);
     GtkWidget* input_page = system_page(gui, input_page_id(gui->system_id));
     put_in(input_page, inputbox);
     if (input_page != nullptr && inputbox != nullptr)
@@ -117,6 +116,35 @@ void game_selected(GtkTreeSelection* selection, GuiState* gui) {
     gtk_statusbar_pop(bar, 1);
     gtk_statusbar_push(bar, 1, text);
     update_level_choice(gui);
+    // The per-game override file is the selected game's.
+    judge_system_notes(gui);
+}
+
+void judge_system_notes(GuiState* gui) {
+    if (gui->system_id != nullptr)
+        check_page_overrides(gui, system_page(gui, gui->system_id));
+    check_firmware_marks(gui);
+}
+
+namespace {
+
+void judge_notes_again(GtkWidget*, GuiState* gui) {
+    judge_system_notes(gui);
+}
+
+void page_switched(GtkNotebook*, gpointer, guint, GuiState* gui) {
+    judge_system_notes(gui);
+}
+
+} // namespace
+
+void judge_notes_on_changes(GuiState* gui) {
+    // After the binding's own handler, so that the option holds the new folder.
+    for (const char* id : {"-filesys.path_firmware", "-filesys.path_pgconfig"})
+        if (GtkWidget* entry = main_widget(gui, id))
+            g_signal_connect_after(entry, "changed", G_CALLBACK(judge_notes_again), gui);
+    if (GtkWidget* notebook = main_widget(gui, "notebook1"))
+        g_signal_connect_after(notebook, "switch-page", G_CALLBACK(page_switched), gui);
 }
 
 void select_rows(GuiState* gui) {
@@ -136,7 +164,15 @@ void select_rows(GuiState* gui) {
         gtk_tree_selection_select_iter(gtk_tree_view_get_selection(globals), &iter);
 
     if (GtkWidget* games_page = main_widget(gui, "vbox2")) {
-        GList* chain = g_list_append(nullptr, gui->game_view);
+        // Tab goes from the folder row to what holds the list (the list, or the pane with it
+        // and the details).
+        GtkWidget* holder = gui->game_view;
+        while (gtk_widget_get_parent(holder) != nullptr &&
+               gtk_widget_get_parent(holder) != games_page)
+            holder = gtk_widget_get_parent(holder);
+        if (gtk_widget_get_parent(holder) != games_page)
+            holder = gui->game_view;
+        GList* chain = g_list_append(nullptr, holder);
         gtk_container_set_focus_chain(GTK_CONTAINER(games_page), chain);
         g_list_free(chain);
     }

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "input/capture.h"
+#include "input/gamepad.h"
 #include "input/input_dialog.h"
 #include "launch/launch.h"
 #include "launch/log.h"
 #include "library/game_model.h"
 #include "library/library.h"
+#include "library/played.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "prefs/autosave.h"
@@ -90,6 +92,24 @@ gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* s
     if (run == FirstRun::timed_out)
         print_log("Mednafen не завершился вовремя и был остановлен.\n", kFrontendLog, gui);
     return first_output_line(home, series);
+}
+
+// A FIFO, a device or a folder where the configuration belongs: the emulator's first run would
+// wait on it, and it could never be read. Returns that path, or nullptr. With no version known
+// yet, either family's file counts.
+gchar* unusable_cfg_path(const char* home) {
+    EmulatorSeries series = EmulatorSeries::none;
+    g_free(first_output_line(home, &series));
+    for (EmulatorSeries candidate : {EmulatorSeries::v09x, EmulatorSeries::v1x}) {
+        if (series != EmulatorSeries::none && candidate != series)
+            continue;
+        gchar* path = emulator_folder_file(home, emulator_cfg_name(candidate));
+        PathKind kind = path_kind(path);
+        if (kind == PathKind::other || kind == PathKind::folder)
+            return path;
+        g_free(path);
+    }
+    return nullptr;
 }
 
 void set_app_icon(GuiState* gui) {
@@ -292,6 +312,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gui->game_store = game_model_new();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
+    // Before the preferences, which restore the pane, the covers' folder and the view.
+    start_played(gui);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
@@ -355,6 +377,12 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         return fail(text);
     }
 
+    if (g_autofree gchar* unusable = unusable_cfg_path(gui->emulator_home)) {
+        g_autofree gchar* shown = g_filename_display_name(unusable);
+        g_autofree gchar* text =
+            g_strdup_printf("Ошибка: %s не является обычным файлом.\n", shown);
+        return fail(text);
+    }
     g_autofree gchar* first_line =
         prepare_emulator_files(gui->emulator_home, gui, &gui->emulator_series);
     // An unusable version is the error, whatever files lie in the home.
@@ -366,6 +394,13 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         return fail("Ошибка: Файл конфигурации Mednafen'а не найден.\n");
     // The version is known to be good by now: this reports it in the log and the status bar.
     check_version(first_line, gui);
+    // Reading a huge file would take ages and much memory before any window shows.
+    if (goffset size = regular_file_size(gui->cfg_path); size > goffset(kCfgSizeLimit)) {
+        g_autofree gchar* shown = g_format_size(guint64(size));
+        g_autofree gchar* text =
+            g_strdup_printf("Ошибка: Файл конфигурации Mednafen слишком велик (%s).\n", shown);
+        return fail(text);
+    }
     if (!read_cfg(gui))
         return fail("Ошибка при синтаксическом анализе конфигурационного файла Mednafen'а.\n");
 
@@ -388,7 +423,9 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     set_values(gui->system_builder, gui);
     apply_value_rules(gui);
     add_firmware_marks(gui);
+    judge_notes_on_changes(gui);
     select_rows(gui);
+    start_gamepad(gui);
     set_app_icon(gui);
     if (GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo))) {
         g_signal_connect(folders, "row-inserted", G_CALLBACK(folder_row_added), gui);
@@ -465,6 +502,8 @@ void release_state(GuiState* gui) {
     // A walk or a write still running must end before anything it reports to is released.
     release_folder_walks(gui);
     stop_prefs_autosave(gui);
+    release_gamepad(gui);
+    release_played(gui);
     release_input(gui);
     release_setting_levels(gui);
     if (gui->app_icon != nullptr)

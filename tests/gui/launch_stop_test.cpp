@@ -184,3 +184,19 @@ TEST_F(EmulatorRuns, ClosingTheQuestionAtQuitKeepsBothRunning) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EmulatorRuns, ARelativeGameBeginningWithADashReachesTheEmulatorAbsolute) {
+    // A hand-edited preferences file can name a folder relative to the current one.
+    box_.write_file("-nes.xscale/x.nes", "");
+    list_and_select_game(gui(), "-nes.xscale/x.nes");
+    box_.write_control("");
+    launch();
+    ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }, 10000));
+    std::vector<std::string> args = box_.last_arguments();
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.back(), box_.root() + "/-nes.xscale/x.nes");
+}
+
+} // namespace

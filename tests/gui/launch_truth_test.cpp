@@ -277,6 +277,61 @@ TEST_F(Truth, FirmwareWarningsFollowTheFiles) {
     EXPECT_TRUE(gtk_widget_get_visible(firmware_mark(app_->system_widget("-psx.bios_na"))));
 }
 
+TEST_F(Truth, NotesAreJudgedAgainWhenTheGameOrAFolderOptionChanges) {
+    // The firmware folder changed on the paths page: the marks follow without another system
+    // being selected.
+    ASSERT_TRUE(select_system(*app_, "-psx"));
+    GtkWidget* eu = firmware_mark(app_->system_widget("-psx.bios_eu"));
+    GtkWidget* jp = firmware_mark(app_->system_widget("-psx.bios_jp"));
+    ASSERT_NE(eu, nullptr);
+    EXPECT_TRUE(gtk_widget_get_visible(eu));
+    box_.write_file("fw/scph5502.bin", "bios");
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(app_->main_widget("notebook1")), 1);
+    gtk_entry_set_text(GTK_ENTRY(app_->main_widget("-filesys.path_firmware")),
+                       (box_.root() + "/fw").c_str());
+    EXPECT_FALSE(gtk_widget_get_visible(eu)); // at once, the paths page still shown
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(app_->main_widget("notebook1")), 2);
+    EXPECT_FALSE(gtk_widget_get_visible(eu));
+    ASSERT_TRUE(gtk_widget_get_visible(jp));
+    g_autofree gchar* jp_tip = gtk_widget_get_tooltip_text(jp);
+    EXPECT_NE(std::string(jp_tip).find(box_.root() + "/fw/scph5500.bin"), std::string::npos)
+        << jp_tip;
+    // Firmware put there meanwhile is seen when the page is shown again.
+    box_.write_file("fw/scph5500.bin", "bios");
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(app_->main_widget("notebook1")), 0);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(app_->main_widget("notebook1")), 2);
+    EXPECT_FALSE(gtk_widget_get_visible(jp));
+
+    // The override tooltips follow the selected game; a module's option is overridden only
+    // by the files of the module that loads the game.
+    box_.write_file("emu/pgconfig/Sel Game \xe9.nes.cfg", "nes.videoip 1\n");
+    box_.write_file("emu/pgconfig/Sel Game \xe9.gb.cfg", "nes.videoip 1\n");
+    ASSERT_TRUE(select_system(*app_, "-nes"));
+    auto names_override = [this] {
+        g_autofree gchar* tip = gtk_widget_get_tooltip_text(app_->main_widget(".videoip"));
+        return tip != nullptr && std::string(tip).find("pgconfig/Sel Game") != std::string::npos;
+    };
+    EXPECT_TRUE(names_override());
+    const struct {
+        const char* game;
+        bool overridden;
+    } games[] = {{"Sel Game \xe9.gb", false}, {"Other.nes", false}, {"Sel Game \xe9.nes", true}};
+    for (const auto& g : games) {
+        SCOPED_TRACE(g.game);
+        box_.write_file(std::string("games/") + g.game, "");
+        list_and_select_game(gui(), box_.root() + "/games/" + g.game);
+        EXPECT_EQ(names_override(), g.overridden);
+    }
+    // The launch's log says the same: a NES option and a Game Boy game.
+    set_combo_text(app_->main_widget(".videoip"), "x");
+    list_and_select_game(gui(), box_.root() + "/games/Sel Game \xe9.gb");
+    play_exec(nullptr, gui());
+    ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }, 10000));
+    EXPECT_EQ(app_->frontend_log().find("Настройка -nes.videoip будет заменена"),
+              std::string::npos)
+        << app_->frontend_log();
+}
+
 // A slow file system: each folder entered takes a while.
 std::atomic<int> folders_entered{0};
 void slow_folder(const std::string&) {

@@ -40,7 +40,8 @@ TEST(Navigation, StartUpSelectsTheFirstSystemAndSection) {
     GList* chain = nullptr;
     ASSERT_TRUE(gtk_container_get_focus_chain(GTK_CONTAINER(app.main_widget("vbox2")), &chain));
     ASSERT_EQ(g_list_length(chain), 1u);
-    EXPECT_EQ(chain->data, app.gui()->game_view);
+    // The pane that holds the list and the game's details.
+    EXPECT_EQ(chain->data, app.main_widget("gamepaned"));
     g_list_free(chain);
 }
 

@@ -85,7 +85,10 @@ TEST(PrefsFile, FirstRunKeepsEveryDefaultAndWritesTheSmallestFile) {
                                                "Filter=0\n"
                                                "View Mode=0\n"
                                                "ActionLaunch=0\n" +
-                                               kTrue17 + "\n");
+                                               kTrue17 +
+                                               "\n"
+                                               "List Shows=0\n"
+                                               "GamepadList=true\n");
     EXPECT_EQ(mode_of(box.prefs_file()), 0600);
     EXPECT_EQ(mode_of(Sandbox::config_dir() + "/rovena"), 0700);
 }
@@ -131,6 +134,8 @@ TEST(PrefsFile, RememberedSizeReverseOrderAndOptionsAreWrittenInTheirPlaces) {
         "ActionLaunch=0",
         "Reverse Sort=true",
         kTrue17,
+        "List Shows=0",
+        "GamepadList=true",
         "",
         "[Emulator]",
         "-netplay.password=se\\\\cret\\nline",

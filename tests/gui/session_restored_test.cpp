@@ -81,7 +81,7 @@ TEST(PrefsUser, ASessionOnTheDemoFolderComesBackWholeAfterARestart) {
                                     "[GUI]", "Bin", "Folders", "Last Folder", "Hosts", "Tooltips",
                                     "Connect", "RememberSize", "Width", "Height", "Filter",
                                     "View Mode", "ActionLaunch", "Reverse Sort", "Show Systems",
-                                    "[Emulator]", "-netplay.nick", "-sound.volume", "-video.fs"}));
+                                    "List Shows", "GamepadList", "[Emulator]", "-netplay.nick", "-sound.volume", "-video.fs"}));
     std::vector<std::string> lines = lines_of(saved);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "# Version QEL 0.9");

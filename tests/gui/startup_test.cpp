@@ -1,6 +1,8 @@
 #include <gmodule.h>
 #include <gtest/gtest-spi.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -248,6 +250,74 @@ TEST(StartUp, ReportsEachFailureAndEndsWithStatusOne) {
         EXPECT_EQ(start.out, c.message);
         EXPECT_FALSE(start.window_shown);
         EXPECT_FALSE(g_file_test(box.prefs_file().c_str(), G_FILE_TEST_EXISTS));
+    }
+}
+
+TEST(StartUp, AConfigurationThatIsNoRegularFileIsNamedAtOnce) {
+    struct Case {
+        const char* name;
+        const char* cfg; // the configuration's name in the home
+        bool output_first; // the emulator's output is there, naming its version
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", "mednafen-09x.cfg", true,
+         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a FIFO, no version known yet", "mednafen-09x.cfg", false,
+         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"the 1.x name, no version known yet", "mednafen.cfg", false,
+         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a device", "mednafen-09x.cfg", true,
+         [](const std::string& p) { ASSERT_EQ(symlink("/dev/null", p.c_str()), 0); }},
+        {"a folder", "mednafen-09x.cfg", true,
+         [](const std::string& p) { ASSERT_EQ(g_mkdir(p.c_str(), 0700), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        const std::string path = box.emu_dir() + "/" + c.cfg;
+        if (c.output_first) {
+            box.prepare_emulator_files();
+            unlink(path.c_str());
+        }
+        c.make(path);
+        gint64 start_time = g_get_monotonic_time();
+        FailedStart start = start_closing_errors();
+        EXPECT_LT(g_get_monotonic_time() - start_time, gint64(3) * G_USEC_PER_SEC);
+        const std::string message = "Ошибка: " + path + " не является обычным файлом.\n";
+        EXPECT_EQ(start.status, 1);
+        EXPECT_EQ(start.dialogs, std::vector<std::string>{message});
+        EXPECT_EQ(start.out, message);
+        EXPECT_EQ(box.emulator_runs(), 0);
+    }
+}
+
+TEST(StartUp, AConfigurationOverSixteenMegabytesIsRefusedWithItsSize) {
+    const struct {
+        off_t size;
+        bool refused;
+    } cases[] = {{16 * 1024 * 1024 + 1, true}, {250 * 1024 * 1024, true}, {16 * 1024 * 1024, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Sandbox box;
+        box.prepare_emulator_files();
+        // The real configuration, padded up to the size (NUL bytes end a line's text).
+        const std::string path = box.emu_dir() + "/mednafen-09x.cfg";
+        ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        ASSERT_EQ(st.st_size, c.size);
+        if (!c.refused) {
+            App app;
+            EXPECT_EQ(app.status(), 0);
+            continue;
+        }
+        FailedStart start = start_closing_errors();
+        g_autofree gchar* size = g_format_size(guint64(c.size));
+        const std::string message =
+            std::string("Ошибка: Файл конфигурации Mednafen слишком велик (") + size + ").\n";
+        EXPECT_EQ(start.status, 1);
+        EXPECT_EQ(start.dialogs, std::vector<std::string>{message});
     }
 }
 

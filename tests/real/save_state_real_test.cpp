@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "library/history.h"
+#include "library/played.h"
 #include "library/save_states.h"
 #include "library/state_file.h"
 #include "real_helpers.h"
@@ -34,6 +36,12 @@ TEST(RealSaveState, AStateSavedInTheEmulatorIsFoundAndShowsTheScreen) {
     ASSERT_TRUE(hold_key_in_window(pid, "F5")) << "no emulator window";
     ASSERT_TRUE(hold_key_in_window(pid, "F12"));
     ASSERT_TRUE(run_until([&] { return app.gui()->executing == 0; }, 20000));
+
+    // The launch is in the history.
+    const GameHistory* played = played_history_of(app.gui(), rom.c_str());
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->plays, 1);
+    EXPECT_GT(played->last_start, 0);
 
     // The emulator's own settings name the folder and the file.
     StateNaming naming{app.gui()->emulator_home, option(app, "filesys.path_state"),

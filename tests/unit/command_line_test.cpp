@@ -135,3 +135,18 @@ TEST(CommandLine, ShellWordsAreReadBackAsTheArguments) {
     EXPECT_EQ(shell_line({"a", "b c"}), "a 'b c'");
     EXPECT_EQ(shell_line({}), "");
 }
+
+TEST(CommandLine, TheGameIsAlwaysAbsoluteSoItCannotBeAnOption) {
+    const struct {
+        const char* path;
+        const char* absolute;
+    } cases[] = {
+        {"-nes.xscale/x.nes", "/home/ann/-nes.xscale/x.nes"},
+        {"-", "/home/ann/-"},
+        {"games/a b.nes", "/home/ann/games/a b.nes"},
+        {"/srv/games/-x.nes", "/srv/games/-x.nes"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(absolute_game_path(c.path, "/home/ann"), c.absolute) << c.path;
+}

@@ -102,7 +102,10 @@ TEST_F(Home, TheFileThatWinsForEachOption) {
         {"-video.fs", "psx", ""},           // another module's file does not apply
         {"-video.fs", "", ""},              // module unknown: nothing is claimed
         {"-nes.xscale", "nes", ""},         // neither
-        {"-psx.bios_eu", "nes", "psx.cfg"}, // the option's own module
+        {"-psx.bios_eu", "", "psx.cfg"},    // the option's own module, the game's unknown
+        {"-psx.bios_eu", "nes", ""},        // the game's module reads only its own files
+        {"-nes.special", "gb", ""},         // a NES option while a Game Boy game loads
+        {"-nes.special", "", "pgconfig/Mega Man (E) \xe9t\xe9.nes.cfg"},
         {"-sound.volume", "nes", ""},
     };
     for (const Case& c : cases) {
