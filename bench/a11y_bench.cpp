@@ -1,141 +1,226 @@
-// Start-up with an accessibility client connected (a screen reader, or any AT-SPI client), with
-// remembered folder and host lists of growing length, against the same start-up with empty
-// lists. A connected client makes every widget the lists create an accessible object that
-// reports itself over D-Bus, so what the lists cost at start-up shows here and nowhere else.
-// Run it through bench/a11y_bench.sh, which starts the accessibility bus and a client.
+// The cost of accessibility: a switch to each system page, in the real front-end with GTK's
+// accessibility modules loaded (gail, atk-bridge), first with no assistive technology listening
+// and then with an AT-SPI client connected that listens to every object, window and focus event,
+// as a screen reader does. Each switch is timed from the selection of the system's row until the
+// main loop is idle with the page drawn. Target: the median of every page with the client under
+// one 60 Hz frame (16.7 ms).
+// It runs itself inside a private D-Bus session (dbus-run-session), where the accessibility bus
+// is started on demand. Run under a display: xvfb-run -a build/bench/a11y_bench
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench_common.h"
-#include "library/library.h"
 #include "shell/gui_state.h"
 #include "shell/startup.h"
 
-using namespace bench;
+using namespace bench; // the shared pieces: clock, medians, idle wait, sandbox
 
 namespace {
 
 constexpr int kRounds = 5;
-// What a list of any length up to the bound may add to start-up with a client connected.
-constexpr double kTargetCost = 0.100;
+constexpr double kFrameMs = 1000.0 / 60;
 
-void destroy_windows(GuiState* gui) {
-    std::vector<GtkWidget*> windows;
-    for (GtkBuilder* builder : {gui->main_builder, gui->system_builder, gui->settings_builder}) {
-        GSList* objects = gtk_builder_get_objects(builder);
-        for (GSList* o = objects; o != nullptr; o = o->next)
-            if (GTK_IS_WINDOW(o->data))
-                windows.push_back(GTK_WIDGET(g_object_ref(o->data)));
-        g_slist_free(objects);
+// The client: registers for every event a screen reader follows, says so, and then only
+// receives them (each event reaching it has been sent by the front-end's bridge).
+const char kClient[] = R"(import sys
+import pyatspi
+def note(event):
+    pass
+pyatspi.Registry.registerEventListener(note, "object:", "window:", "focus:")
+print("ready", flush=True)
+pyatspi.Registry.start()
+)";
+
+struct System {
+    std::string id, name;
+    std::vector<double> plain_ms, client_ms;
+};
+
+std::vector<System> systems_of(GuiState* gui) {
+    std::vector<System> out;
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
+    GtkTreeIter iter;
+    for (bool more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        gchar* name = nullptr;
+        gchar* id = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &name, 1, &id, -1);
+        if (id != nullptr)
+            out.push_back({id, name != nullptr ? name : id, {}, {}});
+        g_free(name);
+        g_free(id);
     }
-    for (GtkWidget* window : windows)
-        gtk_widget_destroy(window);
-    for (GtkWidget* window : windows)
-        g_object_unref(window);
-    run_until_idle();
+    return out;
 }
 
-// `games`: the folder of game files listed at start, or "" for none (the lists alone).
-bool write_prefs(const Sandbox& box, int folders, int hosts, const std::string& games = "") {
-    std::string text = "[GUI]\nBin=" + box.emu + "/mednafen\nFolders=";
-    if (!games.empty())
-        text += games + ";";
-    for (int i = 0; i < folders; ++i)
-        text += box.root + "/games/folder " + std::to_string(i) + ";";
-    text += games.empty() ? "\nLast Folder=-1\nHosts=" : "\nLast Folder=0\nHosts=";
-    for (int i = 0; i < hosts; ++i)
-        text += "host" + std::to_string(i) + ".example.org;";
-    text += "\n";
-    std::string folder = box.config + "/rovena";
-    g_mkdir_with_parents(folder.c_str(), 0700);
-    return g_file_set_contents((folder + "/rovena.ini").c_str(), text.c_str(), -1, nullptr);
-}
-
-// From start_up() to an idle main loop with the main window drawn.
-double time_start_up(int* argc, char*** argv, const UiDocuments& docs, bool* ok) {
-    auto gui = std::make_unique<GuiState>();
+// Selects the system's row as a click does and returns the milliseconds until idle.
+double switch_to(GuiState* gui, const std::string& id) {
+    GtkTreeView* view = GTK_TREE_VIEW(gui->system_view);
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    GtkTreeIter iter;
+    for (bool more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        gchar* row_id = nullptr;
+        gtk_tree_model_get(model, &iter, 1, &row_id, -1);
+        bool found = row_id != nullptr && id == row_id;
+        g_free(row_id);
+        if (found)
+            break;
+    }
     double start = now();
-    if (start_up(gui.get(), argc, argv, docs) != 0) {
-        *ok = false;
-        return 0;
-    }
-    present_main_window(gui.get());
-    while (folder_walk_running(gui.get()))
-        gtk_main_iteration_do(FALSE);
+    gtk_tree_selection_select_iter(gtk_tree_view_get_selection(view), &iter);
     run_until_idle();
-    double took = now() - start;
-    destroy_windows(gui.get());
-    release_state(gui.get());
-    return took;
+    return (now() - start) * 1000;
+}
+
+// Every page once, in the list's order and then backwards, `rounds` times.
+void time_switches(GuiState* gui, std::vector<System>& systems, bool client) {
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < systems.size(); ++i) {
+            System& one = systems[round % 2 == 0 ? i : systems.size() - 1 - i];
+            double ms = switch_to(gui, one.id);
+            (client ? one.client_ms : one.plain_ms).push_back(ms);
+        }
+    }
+}
+
+// Keeps the main loop turning for a while (the bridge hears of the client's listeners there).
+void spin(double seconds) {
+    double until = now() + seconds;
+    while (now() < until) {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        g_usleep(2000);
+    }
+}
+
+// Starts the client; returns its process id once it says it is ready, or -1. Its output stays
+// open (in `output`) while it runs, as it would end on writing to a closed pipe.
+pid_t start_client(const std::string& script, int* output) {
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execl("/usr/bin/python3", "python3", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    *output = out[0];
+    std::string said;
+    char c;
+    while (said.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
+        said += c;
+    if (pid < 0 || said != "ready\n") {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        return -1;
+    }
+    return pid;
+}
+
+// True while the process runs.
+bool running(pid_t pid) {
+    return waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+int inside_session(int argc, char** argv) {
+    Sandbox box;
+    if (!box.ready())
+        return 2;
+    std::string first_run = "MEDNAFEN_HOME='" + box.emu + "' '" + box.emu + "/mednafen' > '" +
+                            box.emu + "/stdout.txt' 2>&1";
+    if (system(first_run.c_str()) == -1)
+        return 2;
+    std::string script = box.root + "/client.py";
+    if (!g_file_set_contents(script.c_str(), kClient, -1, nullptr))
+        return 2;
+
+    g_setenv("GTK_MODULES", "gail:atk-bridge", TRUE);
+    g_unsetenv("NO_AT_BRIDGE");
+    GuiState gui;
+    if (start_up(&gui, &argc, &argv, embedded_documents()) != 0)
+        return 2;
+    present_main_window(&gui);
+    run_until_idle();
+    // The systems' tab of the main window is open, as the user has it when choosing systems.
+    gtk_notebook_set_current_page(
+        GTK_NOTEBOOK(gtk_builder_get_object(gui.main_builder, "notebook1")), 2);
+    run_until_idle();
+    std::vector<System> systems = systems_of(&gui);
+    if (systems.empty())
+        return 2;
+    for (System& one : systems) // warm-up: every page built and shown once
+        switch_to(&gui, one.id);
+
+    time_switches(&gui, systems, false);
+    int client_output = -1;
+    pid_t client = start_client(script, &client_output);
+    if (client < 0) {
+        fprintf(stderr, "the AT-SPI client did not start\n");
+        return 2;
+    }
+    spin(1.0);
+    for (System& one : systems) // the client's first sight of each page
+        switch_to(&gui, one.id);
+    time_switches(&gui, systems, true);
+    bool client_stayed = running(client);
+    kill(client, SIGTERM);
+    waitpid(client, nullptr, 0);
+    close(client_output);
+    if (!client_stayed) {
+        fprintf(stderr, "the AT-SPI client ended before the measurement did\n");
+        return 2;
+    }
+
+    std::vector<double> all_plain, all_client;
+    double worst = 0;
+    std::string worst_id;
+    printf("system page switch, median of %d (ms): without a client, with an AT-SPI client\n",
+           kRounds);
+    for (const System& one : systems) {
+        double plain = median(one.plain_ms), with = median(one.client_ms);
+        all_plain.insert(all_plain.end(), one.plain_ms.begin(), one.plain_ms.end());
+        all_client.insert(all_client.end(), one.client_ms.begin(), one.client_ms.end());
+        printf("  %-12s %6.1f %6.1f\n", one.id.c_str(), plain, with);
+        if (with > worst) {
+            worst = with;
+            worst_id = one.id;
+        }
+    }
+    printf("all pages: %.1f ms without, %.1f ms with the client; slowest page with it: %s %.1f ms"
+           "  (target < %.1f)\n",
+           median(all_plain), median(all_client), worst_id.c_str(), worst, kFrameMs);
+    bool met = worst < kFrameMs;
+    printf("%s\n", met ? "target met" : "TARGET MISSED");
+    fflush(stdout);
+    gtk_widget_destroy(gui.main_window);
+    release_state(&gui);
+    return met ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (g_getenv("AT_SPI_BUS_ADDRESS") == nullptr && g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
-        fprintf(stderr, "no session bus: run bench/a11y_bench.sh\n");
-    Sandbox box;
-    if (!box.ready())
-        return 2;
-    std::string run = "MEDNAFEN_HOME='" + box.emu + "' '" + box.emu + "/mednafen' > '" + box.emu +
-                      "/stdout.txt' 2>&1";
-    if (system(run.c_str()) == -1)
-        return 2;
-    // The accessibility bridge is a module GTK loads at its start.
-    g_setenv("GTK_MODULES", "gail:atk-bridge", TRUE);
-    g_setenv("NO_AT_BRIDGE", "0", TRUE);
-    gtk_init(&argc, &argv);
-    UiDocuments docs = embedded_documents();
-
-    bool ok = true;
-    write_prefs(box, 0, 0);
-    time_start_up(&argc, &argv, docs, &ok); // warm-up: fonts, theme, the bridge's first contact
-    struct Case {
-        int folders, hosts;
-    };
-    const Case cases[] = {{0, 0},   {100, 0},   {300, 0},    {500, 0},
-                          {1000, 0}, {0, 1000}, {1000, 1000}};
-    double base = 0;
-    bool within = true;
-    printf("%-28s %10s %10s\n", "remembered lists", "start-up", "cost");
-    for (const Case& c : cases) {
-        std::vector<double> times;
-        for (int round = 0; round < kRounds && ok; ++round) {
-            ok = write_prefs(box, c.folders, c.hosts) && ok;
-            times.push_back(time_start_up(&argc, &argv, docs, &ok));
-        }
-        double t = median(times);
-        if (c.folders == 0 && c.hosts == 0)
-            base = t;
-        double cost = t - base;
-        within = within && cost <= kTargetCost;
-        char label[64];
-        snprintf(label, sizeof label, "%d folders, %d hosts", c.folders, c.hosts);
-        printf("%-28s %8.3f s %8.3f s\n", label, t, cost);
-        fflush(stdout);
+    if (argc > 1 && strcmp(argv[1], "--inside") == 0) {
+        // Out of GTK's sight: it would take the argument for a file name.
+        argv[1] = argv[0];
+        return inside_session(argc - 1, argv + 1);
     }
-    printf("target: each list up to the bound adds at most %.0f ms: %s\n", kTargetCost * 1000,
-           within ? "met" : "NOT met");
-
-    // The game list, a tree view, with 100,000 games listed at start, against the same list
-    // with the bridge's client connected or not (compare with a run without the client).
-    const int kGames = 100000;
-    std::string games = box.root + "/many";
-    g_mkdir_with_parents(games.c_str(), 0700);
-    for (int i = 0; i < kGames && ok; ++i)
-        ok = make_empty_file(games + "/game " + std::to_string(i) + ".nes");
-    std::vector<double> times;
-    for (int round = 0; round < 3 && ok; ++round) {
-        ok = write_prefs(box, 0, 0, games) && ok;
-        times.push_back(time_start_up(&argc, &argv, docs, &ok));
-    }
-    printf("%d games listed at start: %.3f s (%.3f s above empty lists)\n", kGames, median(times),
-           median(times) - base);
-    return ok ? 0 : 1;
+    g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    execlp("dbus-run-session", "dbus-run-session", "--", self, "--inside",
+           static_cast<char*>(nullptr));
+    perror("dbus-run-session");
+    return 2;
 }

@@ -12,6 +12,9 @@ packages=(build-essential cmake pkg-config libgtk2.0-dev libsdl2-dev libglib2.0-
           mednafen
           # crc32, the identification benchmark's baseline beside sha1sum.
           libarchive-zip-perl
+          # The accessibility bus, GTK's bridge to it and a client, for the accessibility
+          # benchmark (bench/a11y_bench).
+          at-spi2-core libatk-adaptor python3-pyatspi dbus-daemon
           # clang and its libFuzzer, for the fuzz targets (scripts/fuzz.sh).
           clang libclang-rt-14-dev)
 

@@ -327,6 +327,11 @@ void set_tooltip_note(GtkWidget* widget, TooltipNote kind, const char* note, Gui
             text += "\n\n";
         text += part;
     }
+    // Every page switch recomposes the notes of its widgets, mostly to the same text: setting
+    // it again would tell an assistive technology of a changed description each time.
+    g_autofree gchar* current = gtk_widget_get_tooltip_text(widget);
+    if (g_strcmp0(current, text.empty() ? nullptr : text.c_str()) == 0)
+        return;
     gtk_widget_set_tooltip_text(widget, text.empty() ? nullptr : text.c_str());
     // Setting a text turns the tooltip on; the preferences' switch decides.
     if (!text.empty())

@@ -27,7 +27,11 @@ void check_entry(GtkWidget* entry, GuiState* gui) {
         gtk_widget_hide(mark);
         return;
     }
-    gtk_widget_set_tooltip_text(mark, warning.c_str());
+    // Checked again on every page switch; the same warning is not set again, which would tell
+    // an assistive technology of a changed description each time.
+    g_autofree gchar* current = gtk_widget_get_tooltip_text(mark);
+    if (g_strcmp0(current, warning.c_str()) != 0)
+        gtk_widget_set_tooltip_text(mark, warning.c_str());
     gtk_widget_show(mark);
 }
 

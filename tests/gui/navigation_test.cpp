@@ -178,6 +178,52 @@ TEST(Navigation, WithEverySystemHiddenNothingIsSelectedOrShown) {
               std::vector<GtkWidget*>{app.system_widget("-md")});
 }
 
+// Tooltip texts of every widget below `widget` that has one.
+void tooltip_widgets(GtkWidget* widget, std::vector<GtkWidget*>* out) {
+    if (gtk_widget_get_has_tooltip(widget))
+        out->push_back(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* l = children; l != nullptr; l = l->next)
+            tooltip_widgets(GTK_WIDGET(l->data), out);
+        g_list_free(children);
+    }
+}
+
+TEST(Navigation, ShowingAPageAgainLeavesItsTooltipsAsTheyWere) {
+    // Each notification of a changed tooltip reaches a screen reader as a changed description.
+    Sandbox box;
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    ASSERT_TRUE(select_system(app, "-nes"));
+    std::vector<GtkWidget*> widgets;
+    tooltip_widgets(app.system_widget("-nes"), &widgets);
+    ASSERT_GT(widgets.size(), 10u);
+    std::vector<std::string> texts;
+    int notified = 0;
+    for (GtkWidget* widget : widgets) {
+        g_autofree gchar* text = gtk_widget_get_tooltip_text(widget);
+        texts.push_back(text != nullptr ? text : "");
+        g_signal_connect(widget, "notify::tooltip-text",
+                         G_CALLBACK(+[](GObject*, GParamSpec*, gpointer count) {
+                             ++*static_cast<int*>(count);
+                         }),
+                         &notified);
+    }
+    ASSERT_TRUE(select_system(app, "-md"));
+    ASSERT_TRUE(select_system(app, "-nes"));
+    flush_events();
+    EXPECT_EQ(notified, 0);
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        g_autofree gchar* text = gtk_widget_get_tooltip_text(widgets[i]);
+        EXPECT_EQ(text != nullptr ? text : "", texts[i]) << i;
+    }
+    for (GtkWidget* widget : widgets)
+        g_signal_handlers_disconnect_matched(widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                             &notified);
+}
+
 TEST(Navigation, SelectedGameIsNamedInTheStatusBar) {
     Sandbox box;
     App app;

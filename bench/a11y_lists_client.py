@@ -1,4 +1,4 @@
-# An AT-SPI client for a11y_bench: it listens to the events a screen reader listens to, and
+# An AT-SPI client for a11y_lists_bench: it listens to the events a screen reader listens to, and
 # reads the tree of every window that is created or activated, as a screen reader does when a
 # window appears: every widget, but not the cells of tables (a screen reader reads those as the
 # user moves through them).
