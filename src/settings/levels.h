@@ -43,6 +43,10 @@ const char* level_value(GuiState* gui, const char* full_name);
 void store_level_change(GtkWidget* widget, const char* full_name, const char* value,
                         GuiState* gui);
 
+// Writes (or, with nullptr, removes) an option's line in the shown level's file, for an
+// option the level edits; the user is told when it cannot be written. False then.
+bool write_level_option(GuiState* gui, const char* full_name, const char* value);
+
 // Removes the option's line from the level's file, so the level below decides again.
 void reset_level_option(GtkWidget* widget, GuiState* gui);
 
@@ -68,6 +72,16 @@ std::vector<std::string> game_level_files(GuiState* gui, const char* game);
 
 // The game's own override file, "" when the module that loads it is not known.
 std::string game_level_file(GuiState* gui, const char* game);
+
+// The game's own override file when there is one, else "". The pgconfig folder is listed once
+// and again after the front-end changed something there or forget_own_files was called.
+std::string own_settings_file(GuiState* gui, const char* game);
+void forget_own_files(GuiState* gui);
+
+// Removes the game's own override file after the user agreed; the shown level and the game
+// list follow. False when there was none, the user declined, or it could not be removed (the
+// user is told why).
+bool delete_game_settings(GuiState* gui, const char* game);
 
 extern "C" {
 G_MODULE_EXPORT void level_changed(GtkComboBox* combo, GuiState* gui);

@@ -319,6 +319,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     setup_game_search(gui);
     // Before the preferences, which restore the pane, the covers' folder and the view.
     start_played(gui);
+    // After the history's drawing of the names, which takes the column's first cell.
+    show_own_settings_marks(gui);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
@@ -348,6 +350,14 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_view_column_pack_end(visible_column, visible, TRUE);
     gtk_tree_view_column_add_attribute(visible_column, visible, "active", 1);
     g_signal_connect(visible, "toggled", G_CALLBACK(on_cell_toggled), gui);
+
+    // The remembered lists drop down as a list, not as a menu: a menu makes an item for every
+    // row at once, each an accessible object an assistive technology is told about one by
+    // one, which stalls start-up with a screen reader for long lists.
+    gtk_rc_parse_string("style \"rovena-remembered-list\" { GtkComboBox::appears-as-list = 1 }\n"
+                        "widget \"*.rovena-remembered-list\" style \"rovena-remembered-list\"\n");
+    gtk_widget_set_name(gui->folder_combo, "rovena-remembered-list");
+    gtk_widget_set_name(gui->host_combo, "rovena-remembered-list");
 
     // Read now, merged once the emulator's configuration is known.
     KeyFilePtr prefs = load_prefs(gui);
