@@ -1,4 +1,5 @@
 #include "library/identify_view.h"
+#include "library/played.h"
 
 #include <cstring>
 #include <memory>
@@ -108,8 +109,10 @@ void deliver_results(void* data) {
     }
     if (gui->game_view != nullptr)
         gtk_widget_queue_draw(gui->game_view);
-    if (selected)
+    if (selected) {
         show_selected_game(gui);
+        played_identity_changed(gui);
+    }
     show_game_count(gui);
 }
 
