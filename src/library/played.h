@@ -40,9 +40,6 @@ bool game_file_present(GuiState* gui, const char* path);
 void played_launch_started(GuiState* gui, const char* game);
 void played_launch_ended(GuiState* gui);
 
-// What identification found of the selected game came in: the pane names it.
-void played_identity_changed(GuiState* gui);
-
 // The history as it stands (for tests and the details pane): plays and play time of a game.
 struct GameHistory;
 const GameHistory* played_history_of(GuiState* gui, const char* game);

@@ -662,10 +662,6 @@ bool game_file_present(GuiState* gui, const char* path) {
     return false;
 }
 
-void played_identity_changed(GuiState* gui) {
-    show_details(gui);
-}
-
 void played_launch_started(GuiState* gui, const char* game) {
     PlayedState* played = gui->played;
     if (played == nullptr || game == nullptr)
