@@ -61,6 +61,7 @@ class Sandbox {
         g_setenv("PATH", (emu + ":" + (path ? path : "")).c_str(), TRUE);
         g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
         g_setenv("XDG_DATA_HOME", (config + "/data").c_str(), TRUE);
+        g_setenv("XDG_CACHE_HOME", (config + "/cache").c_str(), TRUE);
         ready_ = symlink(STANDIN_DIR "/mednafen", (emu + "/mednafen").c_str()) == 0 &&
                  chdir(root.c_str()) == 0;
     }

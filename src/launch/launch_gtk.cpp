@@ -8,6 +8,7 @@
 
 #include "launch/emulator_output.h"
 #include "launch/log.h"
+#include "library/identify_view.h"
 #include "library/played.h"
 #include "platform/emulator_files.h"
 #include "settings/firmware_marks.h"
@@ -203,6 +204,9 @@ OverrideContext override_context(GuiState* gui, const char* game) {
         // The emulator reads the module file of the module that loads the game, whatever
         // system the window shows.
         context.game_module = game_module_of(game);
+        // A CD image or a shared extension says nothing; an identified game's system does.
+        if (context.game_module.empty())
+            context.game_module = identified_module(gui, game);
     }
     return context;
 }

@@ -62,5 +62,7 @@ bool game_model_show_more(GameModel* model, gint64 deadline);
 
 // The row at a shown iterator, or nullptr; and its index in `game_model_rows`.
 const GameRow* game_model_row_at(GameModel* model, GtkTreeIter* iter);
+// The position as shown of the row of index `row`, or -1 when the subset leaves it out.
+gint game_model_position_of(GameModel* model, guint32 row);
 // Tells a view that the row of index `row` changed, if it is shown.
 void game_model_row_changed(GameModel* model, guint32 row);

@@ -277,6 +277,12 @@ const GameRow* game_model_row_at(GameModel* model, GtkTreeIter* iter) {
     return position >= 0 ? &model->data->all.rows[model->data->index_at(position)] : nullptr;
 }
 
+gint game_model_position_of(GameModel* model, guint32 row) {
+    if (row >= model->data->all.rows.size())
+        return -1;
+    return model->data->position_of(row);
+}
+
 void game_model_row_changed(GameModel* model, guint32 row) {
     ModelData* data = model->data;
     if (row >= data->all.rows.size())

@@ -3,6 +3,9 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 struct GuiState;
 
 extern "C" {
@@ -18,7 +21,28 @@ G_MODULE_EXPORT void on_normalmenu_activate(GtkMenuItem* item, GuiState* gui);
 G_MODULE_EXPORT void on_recursivemenu_activate(GtkMenuItem* item, GuiState* gui);
 G_MODULE_EXPORT void add_host(GtkWidget* widget, GuiState* gui);
 G_MODULE_EXPORT void remove_host(GtkWidget* widget, GuiState* gui);
+// Walks the listed folder again ("Обновить список", F5).
+G_MODULE_EXPORT void refresh_list(GtkWidget* widget, GuiState* gui);
+// The list's context menu: a right click on a row, or the menu key.
+G_MODULE_EXPORT gboolean gamelist_button_press(GtkWidget* view, GdkEventButton* event,
+                                               GuiState* gui);
+G_MODULE_EXPORT gboolean gamelist_popup_menu(GtkWidget* view, GuiState* gui);
+// The search entry: typing filters the list, Escape and the clear icon empty it.
+G_MODULE_EXPORT void search_changed(GtkEditable* entry, GuiState* gui);
+G_MODULE_EXPORT gboolean search_key_press(GtkWidget* entry, GdkEventKey* event, GuiState* gui);
+G_MODULE_EXPORT void search_icon_press(GtkEntry* entry, GtkEntryIconPosition position,
+                                       GdkEvent* event, GuiState* gui);
 }
+
+// Shows only the rows whose file name or game name holds the search entry's text.
+void apply_game_search(GuiState* gui);
+
+// Adds the files `added` (full paths) to the list and takes `removed` (files, or folders with
+// all their files) out of it, without a walk, keeping the selected game selected.
+void change_listed_files(GuiState* gui, const std::vector<std::string>& added,
+                         const std::vector<std::string>& removed);
+// Walks the listed folder again, and selects the same game after it when it is still there.
+void refresh_list_keeping_selection(GuiState* gui);
 
 struct GameRows;
 

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
 #include "library/game_entries.h"
+#include "library/identify_view.h"
 #include "library/game_model.h"
 #include "library/played.h"
+#include "library/search_view.h"
+#include "library/watch_view.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -69,9 +75,13 @@ void drop_game_rows(GameRows&& rows) {
 void replace_game_rows(GuiState* gui, GameRows&& rows) {
     detach_game_store(gui);
     drop_game_rows(game_model_replace(gui->game_store, std::move(rows)));
+    game_search_rows_replaced(gui);
     game_model_set_reversed(gui->game_store,
                             gtk_tree_view_column_get_sort_order(gui->game_column) !=
                                 GTK_SORT_ASCENDING);
+    // What the search entry holds still applies to the new rows.
+    if (auto keep = game_search_filter(gui))
+        game_model_set_filter(gui->game_store, std::move(keep));
     attach_game_store(gui);
 }
 
@@ -100,6 +110,46 @@ void select_first_game(GuiState* gui) {
     if (gtk_tree_model_get_iter_first(GTK_TREE_MODEL(gui->game_store), &first))
         gtk_tree_selection_select_iter(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
                                        &first);
+}
+
+// The row index of the selected game, or -1.
+long selected_row(GuiState* gui) {
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                                         &model, &iter))
+        return -1;
+    const GameRow* row = game_model_row_at(gui->game_store, &iter);
+    return row != nullptr ? long(row - game_model_rows(gui->game_store).data()) : -1;
+}
+
+// Selects the row of index `row` and scrolls to it; false when the list does not show it.
+bool select_row(GuiState* gui, long row) {
+    gint position = row >= 0 ? game_model_position_of(gui->game_store, guint32(row)) : -1;
+    if (position < 0 || position >= game_model_shown(gui->game_store))
+        return false;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(position, -1);
+    gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                                   path);
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(gui->game_view), path, nullptr, FALSE, 0, 0);
+    gtk_tree_path_free(path);
+    return true;
+}
+
+// Selects the row of the file `path`; false when the list does not show it.
+bool select_path(GuiState* gui, const char* path) {
+    const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (strcmp(rows[i].entry + rows[i].name_length + 1, path) == 0)
+            return select_row(gui, long(i));
+    return false;
+}
+
+// With no row left, no game is selected: a launch must not start one the list does not show.
+void forget_selected_game(GuiState* gui) {
+    replace_string(gui->rom_name, nullptr);
+    replace_string(gui->rom_path, nullptr);
+    show_status(gui->game_statusbar, kNoGameSelected);
 }
 
 void show_folder(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
@@ -163,6 +213,7 @@ struct FolderWalks {
     WalkJob* current = nullptr;
     guint progress_source = 0;
     guint slice_source = 0; // telling the view of the rows it has not taken yet
+    std::string reselect;   // the game to select when the walk ends, instead of the first
 
     ~FolderWalks() {
         for (const auto& job : jobs)
@@ -241,8 +292,13 @@ void stop_slices(GuiState* gui) {
 void finish_fill(GuiState* gui, WalkJob* job) {
     replace_game_rows(gui, std::move(job->rows));
     change_list(gui);
-    select_first_game(gui);
+    std::string reselect;
+    reselect.swap(gui->folder_walks->reselect);
+    if (reselect.empty() || !select_path(gui, reselect.c_str()))
+        select_first_game(gui);
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+    identify_listed_games_later(gui);
+    watch_listed_folder(gui);
 }
 
 gboolean walk_done(gpointer data) {
@@ -317,6 +373,7 @@ void show_game_rows(GuiState* gui, GameRows&& rows) {
     change_list(gui);
     select_first_game(gui);
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+    identify_listed_games_later(gui);
 }
 
 void prepend_combo_row(GtkComboBox* combo, const char* text) {
@@ -351,6 +408,7 @@ void fill_played_list(GuiState* gui) {
 void fill_list(GtkComboBox*, GuiState* gui) {
     // Whatever the walk in progress finds is no longer wanted.
     cancel_walk(gui);
+    stop_folder_watch(gui);
     if (gui->list_shows != kShowFolder) {
         fill_played_list(gui);
         return;
@@ -378,6 +436,81 @@ void fill_list(GtkComboBox*, GuiState* gui) {
         select_first_game(gui);
     }
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+}
+
+void apply_game_search(GuiState* gui) {
+    long selected = selected_row(gui);
+    detach_game_store(gui);
+    game_model_set_filter(gui->game_store, game_search_filter(gui));
+    attach_game_store(gui);
+    gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+    // The selection stays on the same game while the search leaves it.
+    if (!select_row(gui, selected)) {
+        select_first_game(gui);
+        if (game_model_listed(gui->game_store) == 0)
+            forget_selected_game(gui);
+    }
+    show_game_count(gui);
+}
+
+void refresh_list_keeping_selection(GuiState* gui) {
+    std::string selected = gui->rom_path != nullptr ? gui->rom_path : "";
+    fill_list(nullptr, gui);
+    if (folder_walk_running(gui))
+        gui->folder_walks->reselect = selected;
+}
+
+void change_listed_files(GuiState* gui, const std::vector<std::string>& added,
+                         const std::vector<std::string>& removed) {
+    if (added.empty() && removed.empty())
+        return;
+    std::string selected = gui->rom_path != nullptr ? gui->rom_path : "";
+    GtkAdjustment* scroll =
+        gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(gui->game_scroll));
+    double scrolled = gtk_adjustment_get_value(scroll);
+    detach_game_store(gui);
+    GameRows rows = game_model_replace(gui->game_store, GameRows());
+    auto path_of = [](const GameRow& row) { return row.entry + row.name_length + 1; };
+    if (!removed.empty()) {
+        // A removed folder takes every file below it.
+        auto gone = [&](const GameRow& row) {
+            const char* path = path_of(row);
+            for (const std::string& r : removed) {
+                size_t n = r.size();
+                if (strncmp(path, r.c_str(), n) == 0 &&
+                    (path[n] == '\0' || path[n] == G_DIR_SEPARATOR))
+                    return true;
+            }
+            return false;
+        };
+        rows.rows.erase(std::remove_if(rows.rows.begin(), rows.rows.end(), gone), rows.rows.end());
+    }
+    std::vector<std::string> new_files;
+    if (!added.empty()) {
+        std::unordered_set<std::string_view> listed;
+        for (const GameRow& row : rows.rows)
+            listed.insert(path_of(row));
+        GameRows extra;
+        for (const std::string& path : added)
+            if (listed.count(path) == 0) {
+                extra.add_path(path.c_str());
+                new_files.push_back(path);
+            }
+        rows.append(std::move(extra));
+        sort_game_rows(rows.rows, false);
+    }
+    replace_game_rows(gui, std::move(rows));
+    remap_identities(gui);
+    gtk_adjustment_set_value(scroll, scrolled);
+    if (selected.empty() || !select_path(gui, selected.c_str())) {
+        select_first_game(gui);
+        if (game_model_listed(gui->game_store) == 0)
+            forget_selected_game(gui);
+    }
+    show_game_count(gui);
+    for (const std::string& path : new_files)
+        identify_more(gui, path.c_str());
+    watch_new_folders(gui, new_files);
 }
 
 void header_clicked(GtkTreeViewColumn*, GuiState* gui) {
@@ -433,6 +566,7 @@ void remove_folder(GtkWidget*, GuiState* gui) {
         return;
     // The combo reports the loss of its active row ("changed"); fill_list then finds none.
     gtk_list_store_remove(GTK_LIST_STORE(gtk_combo_box_get_model(folders)), &active);
+    stop_folder_watch(gui);
     replace_game_rows(gui, GameRows());
     // Detaching the model turned the arrow off; the header keeps showing the direction.
     gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);

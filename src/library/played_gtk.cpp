@@ -36,6 +36,8 @@ constexpr guint16 kKeycodeD = 40;
 struct Channel {
     std::atomic<bool> alive{true};
     GuiState* gui = nullptr;
+    // The details asked for last: the worker skips a selection passed over meanwhile.
+    std::atomic<guint64> latest{0};
 };
 using ChannelPtr = std::shared_ptr<Channel>;
 
@@ -203,6 +205,10 @@ gboolean details_ready(gpointer data);
 
 void details_work(gpointer data, gpointer) {
     DetailsJob* job = static_cast<DetailsJob*>(data);
+    if (job->generation != job->channel->latest.load()) {
+        g_idle_add(details_ready, job); // dropped there, on the main thread
+        return;
+    }
     job->cover = load_cover(
         find_cover(job->covers_folder, job->system_name, job->game_name, job->game));
     const std::string md5 = emulator_game_md5(job->game.c_str());
@@ -321,7 +327,7 @@ void show_details(GuiState* gui) {
     PlayedState* played = gui->played;
     if (played == nullptr || main_widget(gui, "detailsbox") == nullptr)
         return;
-    ++played->generation;
+    played->channel->latest.store(++played->generation);
     const char* game = gui->rom_path;
     played->shown_game = game != nullptr ? game : "";
     GtkWidget* cover = main_widget(gui, "detailcover");

@@ -1,5 +1,6 @@
 #include "prefs/prefs_dialog.h"
 
+#include "library/identify_view.h"
 #include "prefs/prefs_keys.h"
 #include "shell/gui_state.h"
 
@@ -27,6 +28,7 @@ const char kLicense[] =
 } // namespace
 
 void on_preferences_activate(GtkMenuItem*, GuiState* gui) {
+    show_dat_folder_choice(gui);
     gtk_widget_show(gui->prefs_dialog);
 }
 

@@ -9,9 +9,11 @@
 
 #include "launch/log.h"
 #include "library/game_entries.h"
+#include "library/identify_view.h"
 #include "library/library.h"
 #include "library/played.h"
 #include "platform/prefs_path.h"
+#include "platform/user_folders.h"
 #include "prefs/prefs_keys.h"
 #include "settings/known_options.h"
 #include "settings/version_values.h"
@@ -242,6 +244,20 @@ void save_last_folder(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
                            gtk_combo_box_get_active(GTK_COMBO_BOX(gui->folder_combo)));
 }
 
+// The DAT folder, when it is not the default one.
+void save_dat_folder(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    g_autofree gchar* fallback = default_dat_folder();
+    if (gui->dat_folder != nullptr && strcmp(gui->dat_folder, fallback) != 0)
+        g_key_file_set_string(prefs, kPrefsGuiGroup, key.name,
+                              folder_to_prefs(gui->dat_folder).c_str());
+}
+
+void load_dat_folder(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    std::optional<std::string> folder = read_prefs_string(prefs, key.name);
+    if (folder && !folder->empty())
+        set_dat_folder(gui, folder_from_prefs(*folder).c_str());
+}
+
 void load_last_folder(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
     GtkComboBox* combo = GTK_COMBO_BOX(gui->folder_combo);
     GtkTreeModel* model = gtk_combo_box_get_model(combo);
@@ -327,6 +343,7 @@ const ModeWidget kLaunchWidgets[] = {{kLaunchKeepWindow, "rbnothing"},
 // The keys of group "GUI", in the order the file writes them and a load restores them.
 const PrefsKey kGuiKeys[] = {
     {"Bin", save_bin, load_bin},
+    {"Dat Folder", save_dat_folder, load_dat_folder},
     {"Folders", save_folders, load_folders},
     {"Last Folder", save_last_folder, load_last_folder},
     {"Hosts", save_hosts, load_hosts},

@@ -18,6 +18,21 @@ struct PrefsAutosave;
 struct PrefsAutosaveDeleter {
     void operator()(PrefsAutosave* save) const;
 };
+struct Identification;
+// Defined where Identification is: its thread is stopped (the cache written) and its sources
+// removed first.
+struct IdentificationDeleter {
+    void operator()(Identification* identification) const;
+};
+struct GameSearch;
+struct GameSearchDeleter {
+    void operator()(GameSearch* search) const;
+};
+struct FolderWatch;
+// Defined where FolderWatch is: its monitors are cancelled and its sources removed first.
+struct FolderWatchDeleter {
+    void operator()(FolderWatch* watch) const;
+};
 struct GameModel;
 struct SettingLevels;
 // Defined where FolderWalks is: the walks' threads are joined before it goes.
@@ -107,6 +122,14 @@ struct GuiState {
     std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> prefs_autosave;
     // Where the system pages edit and the override files read for it (settings/levels_gtk.cpp).
     std::unique_ptr<SettingLevels, SettingLevelsDeleter> setting_levels;
+    // What the listed games were identified as (library/identify_gtk.cpp), and the folder of
+    // the game databases it reads (nullptr: the default).
+    std::unique_ptr<Identification, IdentificationDeleter> identification;
+    gchar* dat_folder = nullptr;
+    // The game list's search (library/search_gtk.cpp).
+    std::unique_ptr<GameSearch, GameSearchDeleter> game_search;
+    // The watch of the listed folder (library/watch_gtk.cpp).
+    std::unique_ptr<FolderWatch, FolderWatchDeleter> folder_watch;
 };
 
 // The record's option tables, for the functions of settings/option_record.h.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "launch/override_notes.h"
+#include "library/identify_view.h"
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
 #include "settings/levels.h"
@@ -109,12 +110,7 @@ void game_selected(GtkTreeSelection* selection, GuiState* gui) {
     replace_string(gui->rom_name, nullptr);
     replace_string(gui->rom_path, nullptr);
     gtk_tree_model_get(model, &iter, 0, &gui->rom_name, 1, &gui->rom_path, -1);
-    // File names come from the disk and need not be UTF-8; the status bar only takes UTF-8.
-    g_autofree gchar* shown = g_utf8_make_valid(gui->rom_name != nullptr ? gui->rom_name : "", -1);
-    g_autofree gchar* text = g_strconcat(" Выбранная игра: ", shown, nullptr);
-    GtkStatusbar* bar = GTK_STATUSBAR(gui->game_statusbar);
-    gtk_statusbar_pop(bar, 1);
-    gtk_statusbar_push(bar, 1, text);
+    show_selected_game(gui);
     update_level_choice(gui);
     // The per-game override file is the selected game's.
     judge_system_notes(gui);

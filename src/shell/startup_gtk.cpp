@@ -12,8 +12,11 @@
 #include "launch/launch.h"
 #include "launch/log.h"
 #include "library/game_model.h"
+#include "library/identify_view.h"
 #include "library/library.h"
 #include "library/played.h"
+#include "library/search_view.h"
+#include "library/watch_view.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "prefs/autosave.h"
@@ -312,6 +315,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gui->game_store = game_model_new();
     gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
     gui->game_column = gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0);
+    setup_identification(gui);
+    setup_game_search(gui);
     // Before the preferences, which restore the pane, the covers' folder and the view.
     start_played(gui);
 
@@ -501,6 +506,9 @@ gchar* show_chooser(const char* question, GuiState* gui) {
 void release_state(GuiState* gui) {
     // A walk or a write still running must end before anything it reports to is released.
     release_folder_walks(gui);
+    release_folder_watch(gui);
+    release_identification(gui);
+    release_game_search(gui);
     stop_prefs_autosave(gui);
     release_gamepad(gui);
     release_played(gui);

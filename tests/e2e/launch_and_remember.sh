@@ -41,7 +41,7 @@ wait_for() { # tenths command...
   return 1
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
-(cd "$work" && XDG_CONFIG_HOME="$work/config" PATH="$work/emu:$PATH" "$rovena" > "$work/out.txt" 2>&1) &
+(cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" PATH="$work/emu:$PATH" "$rovena" > "$work/out.txt" 2>&1) &
 pid=$!
 win=$(main_window "$pid") || { echo "no main window: $(cat "$work/out.txt")"; kill $pid; exit 1; }
 xdotool windowfocus --sync "$win"

@@ -46,7 +46,7 @@ gone() { # pid window
 # 1. A normal start and Ctrl+Q.
 mkdir -p "$work/ok/emu" "$work/ok/config"
 ln -s "$standin/mednafen" "$work/ok/emu/mednafen"
-(cd "$work/ok" && XDG_CONFIG_HOME="$work/ok/config" PATH="$work/ok/emu:$PATH" \
+(cd "$work/ok" && XDG_CONFIG_HOME="$work/ok/config" XDG_DATA_HOME="$work/ok/data" XDG_CACHE_HOME="$work/ok/cache" PATH="$work/ok/emu:$PATH" \
   "$rovena" > "$work/ok/out.txt" 2>&1) &
 pid=$!
 win=$(top_window "$pid" '^Rovena QEL$') || { echo "no main window: $(cat "$work/ok/out.txt")"; kill $pid; exit 1; }
@@ -56,7 +56,7 @@ wait $pid; echo "ok-status=$?" >> "$work/result"
 
 # 2. No emulator anywhere: close the question, cancel the chooser, close the error.
 mkdir -p "$work/none/config"
-(cd "$work/none" && XDG_CONFIG_HOME="$work/none/config" PATH=/usr/bin:/bin \
+(cd "$work/none" && XDG_CONFIG_HOME="$work/none/config" XDG_DATA_HOME="$work/none/data" XDG_CACHE_HOME="$work/none/cache" PATH=/usr/bin:/bin \
   "$rovena" > "$work/none/out.txt" 2>&1) &
 pid=$!
 for step in question chooser error; do

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     std::string data = std::string(config) + "/data";
     g_mkdir_with_parents(data.c_str(), 0700);
     g_setenv("XDG_DATA_HOME", data.c_str(), TRUE);
+    // The identification cache too.
+    std::string cache = std::string(config) + "/cache";
+    g_mkdir_with_parents(cache.c_str(), 0700);
+    g_setenv("XDG_CACHE_HOME", cache.c_str(), TRUE);
     gtk_init(&argc, &argv);
     g_log_set_always_fatal(
         GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));

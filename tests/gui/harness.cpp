@@ -71,8 +71,14 @@ Sandbox::Sandbox() {
     g_free(cwd);
     if (chdir(root_.c_str()) != 0)
         ADD_FAILURE() << "sandbox set-up failed";
-    remove_tree(config_dir() + "/rovena");
-    remove_tree(std::string(g_get_user_data_dir()) + "/rovena");
+    remove_own_folders();
+}
+
+// What the front-end keeps of its own: preferences, game databases, identification cache.
+void Sandbox::remove_own_folders() {
+    for (const char* folder : {g_get_user_config_dir(), g_get_user_data_dir(),
+                               g_get_user_cache_dir()})
+        remove_tree(std::string(folder) + "/rovena");
 }
 
 Sandbox::~Sandbox() {
@@ -80,8 +86,7 @@ Sandbox::~Sandbox() {
     }
     g_setenv("PATH", old_path_.c_str(), TRUE);
     remove_tree(root_);
-    remove_tree(config_dir() + "/rovena");
-    remove_tree(std::string(g_get_user_data_dir()) + "/rovena");
+    remove_own_folders();
 }
 
 std::string Sandbox::config_dir() { return g_get_user_config_dir(); }

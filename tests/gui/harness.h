@@ -16,8 +16,9 @@
 //   <root>/emu/mednafen        a link to the stand-in emulator (unless no_emulator())
 //   <root>/emu/standin.ctl     what the stand-in is told (write_control)
 // PATH starts with <root>/emu while the sandbox lives; the current folder is <root>.
-// XDG_CONFIG_HOME is one folder for the whole test program (GLib reads it once); its
-// "rovena" folder is emptied by every new sandbox. config_dir() names it.
+// XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME are one folder each for the whole test
+// program (GLib reads them once); their "rovena" folders are emptied by every new sandbox.
+// config_dir() names the first.
 class Sandbox {
 public:
     Sandbox();
@@ -49,6 +50,7 @@ public:
     std::vector<std::string> last_arguments() const;
 
 private:
+    static void remove_own_folders();
     std::string root_;
     std::string old_path_;
     std::string old_cwd_;

@@ -346,6 +346,20 @@ TEST_F(Played, CoversFromTheThumbnailsFolderOrBesideTheGame) {
     EXPECT_EQ(cover_size(), "none");
 }
 
+TEST_F(Played, ThePanesDividerAndTheCoversFolderSurviveARestart) {
+    // Left alone, the divider follows the window and is not kept.
+    ASSERT_EQ(app_->quit(), 0);
+    EXPECT_EQ(real_test::read_path(box_->prefs_file()).find("Details Pane="), std::string::npos);
+    app_.reset();
+    start();
+    gtk_paned_set_position(GTK_PANED(app_->main_widget("gamepaned")), 321);
+    played_set_covers_folder(gui(), (box_->root() + "/covers").c_str());
+    restart();
+    EXPECT_EQ(gtk_paned_get_position(GTK_PANED(app_->main_widget("gamepaned"))), 321);
+    EXPECT_EQ(played_covers_folder(gui()), box_->root() + "/covers");
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app_->settings_widget("gamepadlist"))));
+}
+
 // A joystick whose records the test writes into a pipe.
 struct Pipe {
     int read_fd = -1, write_fd = -1;

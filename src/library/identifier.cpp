@@ -1,0 +1,220 @@
+#include "library/identifier.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const char* base_name(const std::string& path) {
+    const char* slash = strrchr(path.c_str(), G_DIR_SEPARATOR);
+    return slash != nullptr ? slash + 1 : path.c_str();
+}
+
+} // namespace
+
+Identifier::Identifier(std::string cache_path, GMainContext* context, Deliver deliver, void* data)
+    : cache_path_(std::move(cache_path)), context_(context), deliver_(deliver), data_(data),
+      thread_([this] { run(); }) {}
+
+Identifier::~Identifier() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    stopping_ = true;
+    cancel_ = true;
+    wake_.notify_all();
+    thread_.join();
+    if (delivery_ != nullptr) {
+        g_source_destroy(delivery_);
+        g_source_unref(delivery_);
+    }
+}
+
+void Identifier::request(const std::string& dat_folder, std::vector<IdentifyItem> paths) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++generation_;
+        dat_folder_ = dat_folder;
+        pending_.assign(std::make_move_iterator(paths.begin()),
+                        std::make_move_iterator(paths.end()));
+        results_.clear();
+        // A file of the earlier request that is being read is left unread.
+        cancel_ = true;
+    }
+    wake_.notify_all();
+}
+
+void Identifier::add(std::vector<IdentifyItem> paths) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.insert(pending_.begin(), std::make_move_iterator(paths.begin()),
+                        std::make_move_iterator(paths.end()));
+    }
+    wake_.notify_all();
+}
+
+std::vector<IdentifyResult> Identifier::take_results() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<IdentifyResult> taken;
+    taken.swap(results_);
+    return taken;
+}
+
+bool Identifier::busy() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return working_ || !pending_.empty();
+}
+
+void Identifier::schedule_delivery() {
+    if (delivery_ != nullptr)
+        return;
+    delivery_ = g_idle_source_new();
+    g_source_set_callback(
+        delivery_,
+        [](gpointer data) -> gboolean {
+            Identifier* self = static_cast<Identifier*>(data);
+            {
+                std::lock_guard<std::mutex> lock(self->mutex_);
+                g_source_unref(self->delivery_);
+                self->delivery_ = nullptr;
+            }
+            self->deliver_(self->data_);
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_source_attach(delivery_, context_);
+}
+
+void Identifier::post(IdentifyResult result, uint64_t generation) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation != generation_)
+        return;
+    results_.push_back(std::move(result));
+    schedule_delivery();
+}
+
+void Identifier::run() {
+    for (;;) {
+        std::string folder;
+        IdentifyItem item("");
+        uint64_t generation = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (working_ && pending_.empty()) {
+                // The last result is out: tell the main loop that nothing more comes.
+                working_ = false;
+                schedule_delivery();
+            }
+            while (!stop_ && pending_.empty()) {
+                if (cache_dirty_) {
+                    lock.unlock();
+                    save();
+                    lock.lock();
+                    continue;
+                }
+                wake_.wait(lock);
+            }
+            if (stop_)
+                break;
+            item = std::move(pending_.front());
+            pending_.pop_front();
+            generation = generation_;
+            folder = dat_folder_;
+            working_ = true;
+            cancel_ = false;
+        }
+        if (!cache_loaded_) {
+            cache_loaded_ = true;
+            if (!cache_path_.empty())
+                load_identify_cache(cache_path_.c_str(), cache_);
+        }
+        check_dat_folder(generation, folder);
+        process(item, generation);
+    }
+    if (cache_dirty_)
+        save();
+}
+
+void Identifier::load_database() {
+    if (db_loaded_ && db_signature_ == current_signature_)
+        return;
+    db_ = GameDatabase();
+    load_dat_folder(checked_folder_.c_str(), db_, &stopping_);
+    db_signature_ = current_signature_;
+    db_loaded_ = true;
+}
+
+void Identifier::check_dat_folder(uint64_t generation, const std::string& folder) {
+    if (generation == checked_generation_)
+        return;
+    checked_generation_ = generation;
+    checked_folder_ = folder;
+    current_signature_ = dat_folder_signature(folder.c_str());
+    if (current_signature_ == cache_.dat_signature)
+        return;
+    // Other DAT files: every kept digest is matched again, none read again.
+    load_database();
+    if (stopping_)
+        return;
+    for (auto& [path, entry] : cache_.files)
+        entry.match = match_digest(db_, base_name(path), entry.digest);
+    cache_.dat_signature = current_signature_;
+    cache_dirty_ = true;
+}
+
+void Identifier::process(const IdentifyItem& item, uint64_t generation) {
+    const std::string& path = item.path;
+    IdentifyResult result;
+    result.path = path;
+    result.tag = item.tag;
+    uint64_t size = 0;
+    int64_t mtime = 0;
+    if (!file_size_and_time(path.c_str(), &size, &mtime)) {
+        post(std::move(result), generation);
+        return;
+    }
+    if (const CachedFile* cached = cached_file(cache_, path, size, mtime)) {
+        result.match = cached->match;
+        post(std::move(result), generation);
+        return;
+    }
+    load_database();
+    // Without a database nothing is read: no checksum could say anything yet.
+    if (db_.games.empty() || stopping_) {
+        post(std::move(result), generation);
+        return;
+    }
+    FileDigest digest = digest_file(path.c_str(), &cancel_);
+    result.match = match_digest(db_, base_name(path), digest);
+    uint64_t size_after = 0;
+    int64_t mtime_after = 0;
+    // Kept only when the file is still what was read.
+    if (digest.complete && file_size_and_time(path.c_str(), &size_after, &mtime_after) &&
+        size_after == size && mtime_after == mtime) {
+        CachedFile& entry = cache_.files[path];
+        entry.size = size;
+        entry.mtime = mtime;
+        entry.digest = std::move(digest);
+        entry.match = result.match;
+        cache_dirty_ = true;
+    }
+    if (!cancel_)
+        post(std::move(result), generation);
+}
+
+void Identifier::save() {
+    cache_dirty_ = false;
+    if (cache_path_.empty())
+        return;
+    // Files that are gone leave the cache.
+    for (auto it = cache_.files.begin(); it != cache_.files.end();) {
+        uint64_t size = 0;
+        int64_t mtime = 0;
+        if (file_size_and_time(it->first.c_str(), &size, &mtime))
+            ++it;
+        else
+            it = cache_.files.erase(it);
+    }
+    save_identify_cache(cache_path_.c_str(), cache_, nullptr);
+}

@@ -1,0 +1,384 @@
+#include "library/identify_view.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "library/game_model.h"
+#include "library/identifier.h"
+#include "library/search_text.h"
+#include "library/watch_view.h"
+#include "platform/user_folders.h"
+#include "shell/glib_ptr.h"
+#include "shell/gui_state.h"
+
+struct Identity {
+    GameMatch match;
+    std::string folded; // the game name as the search compares it; empty unless identified
+};
+
+// What the list's games were found to be, for the current fill of the list.
+struct Identification {
+    std::unique_ptr<Identifier> worker;
+    std::unordered_map<std::string, Identity> known;
+    // The identity of each row of the model's array, by its index; nullptr while not known.
+    std::vector<const Identity*> by_row;
+    size_t listed = 0;
+    size_t identified = 0;
+    bool has_dats = false; // the DAT folder holds DAT files
+    guint visible_source = 0;
+    guint start_source = 0; // the identification of a new list, once the list is shown
+};
+
+namespace {
+
+constexpr guint kStatusContext = 1;
+// Scrolling asks for the rows shown once it pauses this long.
+constexpr guint kVisibleDelayMs = 150;
+
+void deliver_results(void* data);
+
+const char* row_path(const GameRow& row) {
+    return row.entry + row.name_length + 1;
+}
+
+// The identity of the row at a shown iterator of the game model.
+const Identity* row_identity(GuiState* gui, GtkTreeIter* iter) {
+    Identification* id = gui->identification.get();
+    if (id == nullptr || gui->game_store == nullptr)
+        return nullptr;
+    const GameRow* row = game_model_row_at(gui->game_store, iter);
+    if (row == nullptr)
+        return nullptr;
+    size_t index = size_t(row - game_model_rows(gui->game_store).data());
+    return index < id->by_row.size() ? id->by_row[index] : nullptr;
+}
+
+Identification* identification(GuiState* gui) {
+    if (!gui->identification) {
+        gui->identification.reset(new Identification);
+        g_autofree gchar* cache = identify_cache_path();
+        gui->identification->worker = std::make_unique<Identifier>(
+            cache, g_main_context_default(), deliver_results, gui);
+    }
+    return gui->identification.get();
+}
+
+void show_status(GtkWidget* bar, const char* text) {
+    gtk_statusbar_pop(GTK_STATUSBAR(bar), kStatusContext);
+    gtk_statusbar_push(GTK_STATUSBAR(bar), kStatusContext, text);
+}
+
+GtkTreeModel* list_model(GuiState* gui) {
+    return gui->game_view != nullptr ? gtk_tree_view_get_model(GTK_TREE_VIEW(gui->game_view))
+                                     : nullptr;
+}
+
+void deliver_results(void* data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    Identification* id = gui->identification.get();
+    if (id == nullptr)
+        return;
+    bool selected = false;
+    const std::vector<GameRow>* rows =
+        gui->game_store != nullptr ? &game_model_rows(gui->game_store) : nullptr;
+    for (IdentifyResult& result : id->worker->take_results()) {
+        Identity& identity = id->known[result.path];
+        // The tag is the row's index, as long as the row is still the one asked about.
+        if (rows != nullptr && result.tag < rows->size() && result.tag < id->by_row.size() &&
+            strcmp(row_path((*rows)[result.tag]), result.path.c_str()) == 0)
+            id->by_row[result.tag] = &identity;
+        bool was = identity.match.status == MatchStatus::identified;
+        bool is = result.match.status == MatchStatus::identified;
+        if (is) {
+            g_autofree gchar* folded = search_fold(result.match.game.c_str());
+            identity.folded = folded;
+        } else {
+            identity.folded.clear();
+        }
+        identity.match = std::move(result.match);
+        if (is && !was)
+            ++id->identified;
+        else if (was && !is)
+            --id->identified;
+        if (gui->rom_path != nullptr && result.path == gui->rom_path)
+            selected = true;
+    }
+    if (gui->game_view != nullptr)
+        gtk_widget_queue_draw(gui->game_view);
+    if (selected)
+        show_selected_game(gui);
+    show_game_count(gui);
+}
+
+void show_name(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel*, GtkTreeIter* iter,
+               gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    const Identity* identity = row_identity(gui, iter);
+    const GameMatch* match = identity != nullptr ? &identity->match : nullptr;
+    // Only a proven match is named: a mismatch says so in the status bar alone.
+    const char* name =
+        match != nullptr && match->status == MatchStatus::identified ? match->game.c_str() : "";
+    g_object_set(cell, "text", name, nullptr);
+}
+
+gboolean visible_rows_first(gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    gui->identification->visible_source = 0;
+    identify_visible_first(gui);
+    return G_SOURCE_REMOVE;
+}
+
+void list_scrolled(GtkAdjustment*, GuiState* gui) {
+    Identification* id = gui->identification.get();
+    if (id == nullptr || !id->has_dats || !id->worker->busy())
+        return;
+    if (id->visible_source != 0)
+        g_source_remove(id->visible_source);
+    id->visible_source = g_timeout_add(kVisibleDelayMs, visible_rows_first, gui);
+}
+
+} // namespace
+
+const char* dat_folder(GuiState* gui) {
+    if (gui->dat_folder == nullptr)
+        gui->dat_folder = default_dat_folder();
+    return gui->dat_folder;
+}
+
+void set_dat_folder(GuiState* gui, const char* folder) {
+    replace_string(gui->dat_folder, folder != nullptr ? g_strdup(folder) : nullptr);
+}
+
+void show_dat_folder_choice(GuiState* gui) {
+    GObject* chooser = gui->settings_builder != nullptr
+                           ? gtk_builder_get_object(gui->settings_builder, "datfolder")
+                           : nullptr;
+    if (!GTK_IS_FILE_CHOOSER(chooser))
+        return;
+    const char* folder = dat_folder(gui);
+    g_autofree gchar* fallback = default_dat_folder();
+    // The default folder is the front-end's own: made when the user is shown it, so that the
+    // chooser can show it and there is a place to put the files.
+    if (strcmp(folder, fallback) == 0)
+        g_mkdir_with_parents(folder, 0700);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder);
+}
+
+void on_datfolder_file_set(GtkFileChooserButton* chooser, GuiState* gui) {
+    g_autofree gchar* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    if (folder == nullptr)
+        folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+    if (folder == nullptr || (gui->dat_folder != nullptr && strcmp(folder, gui->dat_folder) == 0))
+        return;
+    replace_string(gui->dat_folder, g_strdup(folder));
+    // Other databases: the listed games are matched again (kept checksums are not read again).
+    identify_listed_games(gui);
+}
+
+void setup_identification(GuiState* gui) {
+    GtkTreeView* view = GTK_TREE_VIEW(gui->game_view);
+    GObject* column = gtk_builder_get_object(gui->main_builder, "treeviewcolumn_title");
+    GObject* cell = gtk_builder_get_object(gui->main_builder, "cellrenderertext_title");
+    if (GTK_IS_TREE_VIEW_COLUMN(column) && GTK_IS_CELL_RENDERER(cell))
+        gtk_tree_view_column_set_cell_data_func(GTK_TREE_VIEW_COLUMN(column),
+                                                GTK_CELL_RENDERER(cell), show_name, gui, nullptr);
+    GtkAdjustment* scroll =
+        gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(gui->game_scroll));
+    g_signal_connect(scroll, "value-changed", G_CALLBACK(list_scrolled), gui);
+    (void)view;
+}
+
+namespace {
+
+gboolean start_later(gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    gui->identification->start_source = 0;
+    identify_listed_games(gui);
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+void identify_listed_games_later(GuiState* gui) {
+    Identification* id = identification(gui);
+    // What was known belongs to the old rows: nothing is shown for the new ones until asked.
+    id->known.clear();
+    id->by_row.clear();
+    id->identified = 0;
+    id->listed = gui->game_store != nullptr ? game_model_rows(gui->game_store).size() : 0;
+    if (id->start_source == 0)
+        id->start_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, start_later, gui, nullptr);
+}
+
+void identify_listed_games(GuiState* gui) {
+    Identification* id = identification(gui);
+    if (id->start_source != 0)
+        g_source_remove(id->start_source);
+    id->start_source = 0;
+    id->known.clear();
+    id->by_row.clear();
+    id->identified = 0;
+    std::vector<IdentifyItem> paths;
+    const char* folder = dat_folder(gui);
+    id->has_dats = !dat_folder_files(folder).empty();
+    id->listed = gui->game_store != nullptr ? game_model_rows(gui->game_store).size() : 0;
+    // Without a DAT file nothing can be identified: nothing is read, nothing asked.
+    if (gui->game_store != nullptr && id->has_dats) {
+        // All the rows, not only those the view was told of yet, in the order shown: the first
+        // rows are those on the screen.
+        const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+        id->by_row.assign(rows.size(), nullptr);
+        paths.reserve(rows.size());
+        bool reversed = game_model_reversed(gui->game_store);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            size_t index = reversed ? rows.size() - 1 - i : i;
+            const GameRow& row = rows[index];
+            if (row.entry[row.name_length] == G_DIR_SEPARATOR)
+                paths.emplace_back(row_path(row), uint32_t(index));
+        }
+    }
+    id->worker->request(folder, std::move(paths));
+    show_game_count(gui);
+    show_selected_game(gui);
+    if (gui->game_view != nullptr)
+        gtk_widget_queue_draw(gui->game_view);
+}
+
+void identify_more(GuiState* gui, const char* path) {
+    Identification* id = gui->identification.get();
+    if (id == nullptr || !id->has_dats)
+        return;
+    const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (strcmp(row_path(rows[i]), path) == 0) {
+            id->worker->add({IdentifyItem(path, uint32_t(i))});
+            return;
+        }
+}
+
+void identify_visible_first(GuiState* gui) {
+    Identification* id = gui->identification.get();
+    GtkTreePath* start = nullptr;
+    GtkTreePath* end = nullptr;
+    GtkTreeModel* model = list_model(gui);
+    if (id == nullptr || model == nullptr ||
+        !gtk_tree_view_get_visible_range(GTK_TREE_VIEW(gui->game_view), &start, &end))
+        return;
+    std::vector<IdentifyItem> items;
+    const GameRow* first = game_model_rows(gui->game_store).data();
+    GtkTreeIter iter;
+    bool more = gtk_tree_model_get_iter(model, &iter, start);
+    for (int row = gtk_tree_path_get_indices(start)[0], last = gtk_tree_path_get_indices(end)[0];
+         more && row <= last; ++row, more = gtk_tree_model_iter_next(model, &iter)) {
+        const GameRow* game = game_model_row_at(gui->game_store, &iter);
+        size_t index = game != nullptr ? size_t(game - first) : 0;
+        if (game != nullptr && index < id->by_row.size() && id->by_row[index] == nullptr)
+            items.emplace_back(row_path(*game), uint32_t(index));
+    }
+    gtk_tree_path_free(start);
+    gtk_tree_path_free(end);
+    if (!items.empty())
+        id->worker->add(std::move(items));
+}
+
+void remap_identities(GuiState* gui) {
+    Identification* id = gui->identification.get();
+    if (id == nullptr || gui->game_store == nullptr)
+        return;
+    const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+    id->by_row.assign(rows.size(), nullptr);
+    id->listed = rows.size();
+    id->identified = 0;
+    std::string key;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        key.assign(row_path(rows[i]));
+        auto it = id->known.find(key);
+        if (it == id->known.end())
+            continue;
+        id->by_row[i] = &it->second;
+        id->identified += it->second.match.status == MatchStatus::identified;
+    }
+}
+
+bool identification_done(GuiState* gui) {
+    Identification* id = gui->identification.get();
+    return id == nullptr || !id->has_dats ||
+           (!id->worker->busy() && id->known.size() >= id->listed);
+}
+
+void IdentificationDeleter::operator()(Identification* id) const {
+    if (id->visible_source != 0)
+        g_source_remove(id->visible_source);
+    if (id->start_source != 0)
+        g_source_remove(id->start_source);
+    // The worker stops, writing the cache, before the record it delivers to goes.
+    delete id;
+}
+
+void release_identification(GuiState* gui) {
+    gui->identification.reset();
+    replace_string(gui->dat_folder, nullptr);
+}
+
+const GameMatch* game_identity(GuiState* gui, const char* path) {
+    Identification* id = gui->identification.get();
+    if (id == nullptr || path == nullptr)
+        return nullptr;
+    auto it = id->known.find(path);
+    return it != id->known.end() ? &it->second.match : nullptr;
+}
+
+bool any_game_identified(GuiState* gui) {
+    return gui->identification && gui->identification->identified > 0;
+}
+
+const char* game_identity_folded(GuiState* gui, size_t row) {
+    Identification* id = gui->identification.get();
+    if (id == nullptr || row >= id->by_row.size() || id->by_row[row] == nullptr ||
+        id->by_row[row]->folded.empty())
+        return "";
+    return id->by_row[row]->folded.c_str();
+}
+
+std::string identified_module(GuiState* gui, const char* path) {
+    const GameMatch* match = game_identity(gui, path);
+    if (match == nullptr || match->status != MatchStatus::identified)
+        return "";
+    auto enabled = [gui](const char* key) {
+        const char* value =
+            static_cast<const char*>(g_hash_table_lookup(gui->option_values, key));
+        return value == nullptr || strcmp(value, "0") != 0;
+    };
+    return system_module(match->system, enabled("pce.enable"), enabled("snes.enable"));
+}
+
+void show_selected_game(GuiState* gui) {
+    if (gui->game_statusbar == nullptr || gui->rom_path == nullptr)
+        return;
+    // File names come from the disk and need not be UTF-8; the status bar only takes UTF-8.
+    g_autofree gchar* shown = g_utf8_make_valid(gui->rom_name != nullptr ? gui->rom_name : "", -1);
+    std::string text = std::string(" Выбранная игра: ") + shown;
+    Identification* id = gui->identification.get();
+    if (id != nullptr && id->has_dats) {
+        if (const GameMatch* match = game_identity(gui, gui->rom_path))
+            text += " — " + match_status_text(*match);
+    }
+    show_status(gui->game_statusbar, text.c_str());
+}
+
+void show_game_count(GuiState* gui) {
+    if (gui->count_statusbar == nullptr)
+        return;
+    int rows = gui->game_store != nullptr ? game_model_listed(gui->game_store) : 0;
+    std::string text = " Игр в списке: " + std::to_string(rows);
+    Identification* id = gui->identification.get();
+    if (id != nullptr && id->has_dats && id->listed > 0)
+        text += "   Опознано: " + std::to_string(id->identified) + " из " +
+                std::to_string(id->listed);
+    if (folder_watch_over_limit(gui))
+        text += "   Папок больше, чем можно отслеживать: изменения видны после F5";
+    show_status(gui->count_statusbar, text.c_str());
+}

@@ -1,0 +1,137 @@
+// The identification worker: results reach the main loop, the cache spares a restart every
+// read, other DAT files re-match what is kept without reading, and a faulty cache is rebuilt.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "library/identifier.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string pattern(size_t length, int seed) {
+    std::string out(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+        out[i] = char((i * 7 + size_t(seed)) % 251);
+    return out;
+}
+
+class IdentifierTest : public TempDir {
+  protected:
+    void SetUp() override {
+        TempDir::SetUp();
+        context_ = g_main_context_new();
+        g_mkdir_with_parents(path("dat").c_str(), 0700);
+        // Alpha Quest (USA) as make_fixtures.py writes it: 40960 bytes of pattern 1.
+        write("dat/nes.xml",
+              "<datafile><header><name>Nintendo - Nintendo Entertainment System</name></header>"
+              "<game name=\"Alpha Quest (USA)\"><rom name=\"Alpha Quest (USA).nes\" size=\"40960\" "
+              "crc=\"5872A090\"/></game></datafile>");
+        write("roms/alpha.nes", pattern(40960, 1));
+        write("roms/other.nes", pattern(4096, 2));
+    }
+    void TearDown() override {
+        g_main_context_unref(context_);
+        TempDir::TearDown();
+    }
+
+    // Runs one identification to its end; the match of each path.
+    std::map<std::string, GameMatch> identify(const std::vector<std::string>& names) {
+        struct Seen {
+            bool delivered = false;
+        } seen;
+        std::map<std::string, GameMatch> found;
+        {
+            Identifier identifier(
+                path("cache/identify.cache"), context_,
+                [](void* data) { static_cast<Seen*>(data)->delivered = true; }, &seen);
+            std::vector<IdentifyItem> paths;
+            for (size_t i = 0; i < names.size(); ++i)
+                paths.emplace_back(path(names[i]), uint32_t(i));
+            identifier.request(path("dat"), paths);
+            gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+            while (g_get_monotonic_time() < deadline) {
+                g_main_context_iteration(context_, FALSE);
+                if (seen.delivered) {
+                    seen.delivered = false;
+                    for (IdentifyResult& r : identifier.take_results()) {
+                        EXPECT_EQ(path(names.at(r.tag)), r.path);
+                        found[r.path.substr(root_.size() + 1)] = r.match;
+                    }
+                    if (!identifier.busy() && found.size() == names.size())
+                        break;
+                }
+                g_usleep(1000);
+            }
+        }
+        // The end of the worker wrote the cache; a late delivery is never run.
+        while (g_main_context_iteration(context_, FALSE)) {
+        }
+        return found;
+    }
+
+    // Changes a file's content but not its size nor time: only a reader would notice.
+    void alter_keeping_time(const std::string& relative, const std::string& content) {
+        struct stat st;
+        ASSERT_EQ(stat(path(relative).c_str(), &st), 0);
+        write(relative, content);
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, path(relative).c_str(), times, 0), 0);
+    }
+
+    GMainContext* context_ = nullptr;
+};
+
+TEST_F(IdentifierTest, ResultsThenARestartFromTheCache) {
+    auto first = identify({"roms/alpha.nes", "roms/other.nes", "roms/gone.nes"});
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first["roms/alpha.nes"].status, MatchStatus::identified);
+    EXPECT_EQ(first["roms/alpha.nes"].game, "Alpha Quest (USA)");
+    EXPECT_EQ(first["roms/alpha.nes"].system, "Nintendo - Nintendo Entertainment System");
+    EXPECT_EQ(first["roms/other.nes"].status, MatchStatus::unknown);
+    EXPECT_EQ(first["roms/gone.nes"].status, MatchStatus::unknown);
+    struct stat st;
+    ASSERT_EQ(stat(path("cache/identify.cache").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A restart answers from the cache: the altered content is never read.
+    alter_keeping_time("roms/alpha.nes", pattern(40960, 3));
+    auto again = identify({"roms/alpha.nes"});
+    EXPECT_EQ(again["roms/alpha.nes"].game, "Alpha Quest (USA)");
+
+    // A new time is a new file.
+    write("roms/alpha.nes", pattern(40960, 3) + "x");
+    auto changed = identify({"roms/alpha.nes"});
+    EXPECT_EQ(changed["roms/alpha.nes"].status, MatchStatus::unknown);
+}
+
+TEST_F(IdentifierTest, OtherDatFilesMatchTheKeptChecksumsAgain) {
+    ASSERT_EQ(identify({"roms/alpha.nes"})["roms/alpha.nes"].game, "Alpha Quest (USA)");
+    alter_keeping_time("roms/alpha.nes", pattern(40960, 3));
+    // The same checksums under another name, in a DAT of the other form.
+    write("dat/more.dat", "clrmamepro ( name \"Famicom\" )\n");
+    write("dat/nes.xml", "game ( name \"Alpha Quest (Japan)\" rom ( name \"a.nes\" size 40960 "
+                         "crc 5872a090 ) )\n");
+    auto renamed = identify({"roms/alpha.nes"});
+    EXPECT_EQ(renamed["roms/alpha.nes"].game, "Alpha Quest (Japan)");
+    // Without any DAT nothing is identified, and nothing read.
+    unlink(path("dat/nes.xml").c_str());
+    unlink(path("dat/more.dat").c_str());
+    EXPECT_EQ(identify({"roms/alpha.nes"})["roms/alpha.nes"].status, MatchStatus::unknown);
+}
+
+TEST_F(IdentifierTest, AFaultyCacheIsRebuilt) {
+    write("cache/identify.cache", "rovena-identify-cache\t1\ndats\tx\nF\tgarbage\n");
+    auto found = identify({"roms/alpha.nes"});
+    EXPECT_EQ(found["roms/alpha.nes"].game, "Alpha Quest (USA)");
+    IdentifyCache cache;
+    ASSERT_TRUE(load_identify_cache(path("cache/identify.cache").c_str(), cache));
+    ASSERT_EQ(cache.files.size(), 1u);
+    EXPECT_EQ(cache.files.begin()->second.match.game, "Alpha Quest (USA)");
+}
+
+} // namespace
