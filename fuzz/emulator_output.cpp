@@ -49,6 +49,9 @@ int fuzz_emulator_output(const uint8_t* data, size_t size) {
     if (line != nullptr) {
         FUZZ_CHECK(strchr(line, '\n') == nullptr);
         FUZZ_CHECK(strstr(text.c_str(), line) != nullptr);
+        // What the line means goes into a dialog: text, whatever the line names.
+        const std::string meaning = explain_emulator_error(line, "/games/a.nes", "/home/u/fw");
+        FUZZ_CHECK(g_utf8_validate(meaning.c_str(), -1, nullptr));
     }
     g_free(line);
 

@@ -24,7 +24,8 @@
     X(identify_cache)                                                                              \
     X(state_file)                                                                                  \
     X(history_text)                                                                                \
-    X(level_file)
+    X(level_file)                                                                                  \
+    X(shell_line)
 
 #define ROVENA_DECLARE_FUZZ_TARGET(name) int fuzz_##name(const uint8_t* data, size_t size);
 ROVENA_FUZZ_TARGETS(ROVENA_DECLARE_FUZZ_TARGET)

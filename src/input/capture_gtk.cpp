@@ -43,6 +43,12 @@ gboolean key_went_up(GtkWidget*, GdkEventKey* event, gpointer) {
     return FALSE;
 }
 
+// Releases are not seen once another window has the keyboard: what was down is forgotten.
+gboolean keys_left(GtkWidget*, GdkEventFocus*, gpointer) {
+    capture_state.keys_down.clear();
+    return FALSE;
+}
+
 void stop_timeout() {
     if (capture_state.timeout_source != 0)
         g_source_remove(capture_state.timeout_source);
@@ -433,6 +439,7 @@ gboolean on_treeview_input_button_press_event(GtkWidget* widget, GdkEventButton*
 void watch_held_keys(GtkWidget* window) {
     g_signal_connect(window, "key-press-event", G_CALLBACK(key_went_down), nullptr);
     g_signal_connect(window, "key-release-event", G_CALLBACK(key_went_up), nullptr);
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(keys_left), nullptr);
 }
 
 void set_capture_timeout(int ms) {
