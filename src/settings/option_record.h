@@ -1,8 +1,9 @@
 // The record of the emulator's options: the value of every option the configuration holds or
 // the user set, which of them this run of the front-end changed (they go on the next command
 // line and into the preferences) and where each change came from. Every reader and writer of
-// these tables goes through here, so the two forms of a name ("-nes.xscale" for the command
-// line and the changed set, "nes.xscale" for the values) meet in one place.
+// these tables goes through here, but the configuration's parser (settings/emulator_cfg.h),
+// which fills the values, so the two forms of a name ("-nes.xscale" for the command line and
+// the changed set, "nes.xscale" for the values) meet in one place.
 #pragma once
 
 #include <glib.h>
