@@ -108,8 +108,11 @@ void deliver_results(void* data) {
     }
     if (gui->game_view != nullptr)
         gtk_widget_queue_draw(gui->game_view);
-    if (selected)
-        show_selected_game(gui);
+    // What depends on the selected game (its status text, the override notes judged by its
+    // system's module) is told again, as a new selection would tell it.
+    if (selected && gui->game_view != nullptr)
+        g_signal_emit_by_name(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                              "changed");
     show_game_count(gui);
 }
 

@@ -322,3 +322,21 @@ TEST_F(Identified, TheSearchLeavesTheRowsWhoseFileOrGameNameHoldsTheText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Identified, ALaunchOfAnIdentifiedDiscIsJudgedByItsSystemsOverrideFile) {
+    list("roms");
+    box_->write_file("emu/psx.cfg", "sound.volume 10\n");
+    select(2);
+    ASSERT_STREQ(gui()->rom_path, path("roms/disc.cue").c_str());
+    gtk_range_set_value(GTK_RANGE(app_->main_widget("-sound.volume")), 42);
+    play_exec(nullptr, gui());
+    ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }, 10000));
+    EXPECT_NE(app_->frontend_log().find("Настройка -sound.volume будет заменена значением из " +
+                                        box_->emu_dir() + "/psx.cfg.\n"),
+              std::string::npos)
+        << app_->frontend_log();
+}
+
+} // namespace
