@@ -46,6 +46,15 @@ void refresh_list_keeping_selection(GuiState* gui);
 
 struct GameRows;
 
+// Puts the mark of a game with its own override file (an icon, a tooltip naming the file) into
+// the game list, and makes the list's menu offer to remove that file; start-up calls it once.
+void show_own_settings_marks(GuiState* gui);
+
+extern "C" {
+// "Удалить настройки игры" of the list's menu: the selected game's own file, after a question.
+G_MODULE_EXPORT void on_deletesettingsmenuitem_activate(GtkMenuItem* item, GuiState* gui);
+}
+
 // Shows `rows` as the game list instead of the folder's, in their order read in the header's
 // direction, and selects the first, as a refill does.
 void show_game_rows(GuiState* gui, GameRows&& rows);

@@ -14,6 +14,7 @@
 #include "library/played.h"
 #include "library/search_view.h"
 #include "library/watch_view.h"
+#include "settings/levels.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -409,6 +410,8 @@ void fill_list(GtkComboBox*, GuiState* gui) {
     // Whatever the walk in progress finds is no longer wanted.
     cancel_walk(gui);
     stop_folder_watch(gui);
+    // Games' own files may have come or gone meanwhile.
+    forget_own_files(gui);
     if (gui->list_shows != kShowFolder) {
         fill_played_list(gui);
         return;

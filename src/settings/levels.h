@@ -69,6 +69,16 @@ std::vector<std::string> game_level_files(GuiState* gui, const char* game);
 // The game's own override file, "" when the module that loads it is not known.
 std::string game_level_file(GuiState* gui, const char* game);
 
+// The game's own override file when there is one, else "". The pgconfig folder is listed once
+// and again after the front-end changed something there or forget_own_files was called.
+std::string own_settings_file(GuiState* gui, const char* game);
+void forget_own_files(GuiState* gui);
+
+// Removes the game's own override file after the user agreed; the shown level and the game
+// list follow. False when there was none, the user declined, or it could not be removed (the
+// user is told why).
+bool delete_game_settings(GuiState* gui, const char* game);
+
 extern "C" {
 G_MODULE_EXPORT void level_changed(GtkComboBox* combo, GuiState* gui);
 }

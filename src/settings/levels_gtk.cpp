@@ -1,5 +1,6 @@
 #include "settings/levels.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct SettingLevels {
     GtkWidget* refill = nullptr; // a reference held
     guint refill_source = 0;
     GuiState* gui = nullptr;
+    // The names in the pgconfig folder, for the marks of the game list.
+    std::set<std::string> own_files;
+    std::string own_folder;
+    bool own_listed = false;
 };
 
 namespace {
@@ -256,6 +261,9 @@ void write_level(GtkWidget* widget, const char* full_name, const char* value, Gu
                               "остались прежними.");
     }
     reload(gui);
+    l.own_listed = false;
+    if (gui->game_view != nullptr)
+        gtk_widget_queue_draw(gui->game_view);
     if (!written) {
         refill_later(widget, gui);
     } else {
@@ -493,4 +501,57 @@ std::string game_level_file(GuiState* gui, const char* game) {
         return "";
     return level_file_path(SettingLevel::game, home(gui), pgconfig_folder(gui),
                            game_module_of(game), game);
+}
+
+void forget_own_files(GuiState* gui) {
+    levels_of(gui).own_listed = false;
+}
+
+std::string own_settings_file(GuiState* gui, const char* game) {
+    const std::string path = game_level_file(gui, game);
+    if (path.empty())
+        return "";
+    SettingLevels& l = levels_of(gui);
+    g_autofree gchar* folder = g_path_get_dirname(path.c_str());
+    if (!l.own_listed || l.own_folder != folder) {
+        l.own_files.clear();
+        l.own_folder = folder;
+        l.own_listed = true;
+        if (GDir* dir = g_dir_open(folder, 0, nullptr)) {
+            while (const char* name = g_dir_read_name(dir))
+                l.own_files.insert(name);
+            g_dir_close(dir);
+        }
+    }
+    g_autofree gchar* name = g_path_get_basename(path.c_str());
+    return l.own_files.count(name) != 0 ? path : "";
+}
+
+bool delete_game_settings(GuiState* gui, const char* game) {
+    const std::string path = own_settings_file(gui, game);
+    if (path.empty())
+        return false;
+    GtkWidget* ask = gtk_message_dialog_new(
+        gui->main_window != nullptr ? GTK_WINDOW(gui->main_window) : nullptr,
+        GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+        "Удалить настройки игры из файла %s? Игра снова будет запускаться с настройками системы "
+        "и всех игр.",
+        shown(path).c_str());
+    const bool agreed = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_YES;
+    gtk_widget_destroy(ask);
+    if (!agreed)
+        return false;
+    std::string error;
+    const bool removed = remove_level_file(path, &error);
+    if (!removed)
+        tell_failure(gui, "Настройки игры не удалены: " + error + ".");
+    SettingLevels& l = levels_of(gui);
+    l.own_listed = false;
+    if (gui->game_view != nullptr)
+        gtk_widget_queue_draw(gui->game_view);
+    if (l.level != SettingLevel::all_games) {
+        reload(gui);
+        show_level(gui);
+    }
+    return removed;
 }

@@ -213,3 +213,16 @@ bool write_level_setting(const std::string& path, const std::string& name, const
     }
     return true;
 }
+
+bool remove_level_file(const std::string& path, std::string* error) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? true
+                                                   : fail(error, shown_path(path) + ": " +
+                                                                     g_strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(error, shown_path(path) + " — папка, а не файл настроек");
+    if (g_unlink(path.c_str()) != 0)
+        return fail(error, "не удалось удалить " + shown_path(path) + ": " + g_strerror(errno));
+    return true;
+}

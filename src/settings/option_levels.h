@@ -71,3 +71,8 @@ LevelRead read_level_file(const std::string& path);
 // failure nothing changes on the disk and `error` says why, in Russian.
 bool write_level_setting(const std::string& path, const std::string& name, const char* value,
                          std::string* error);
+
+// Removes an override file: the link itself when it is one, never what it names, and never a
+// folder. A missing file is no failure.
+bool remove_level_file(const std::string& path, std::string* error);
+

@@ -319,6 +319,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     setup_game_search(gui);
     // Before the preferences, which restore the pane, the covers' folder and the view.
     start_played(gui);
+    // After the history's drawing of the names, which takes the column's first cell.
+    show_own_settings_marks(gui);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);

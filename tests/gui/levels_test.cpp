@@ -4,6 +4,7 @@
 // override file cannot set are off; refused lines are marked and logged before a launch.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -210,6 +211,85 @@ TEST_F(Levels, AFileThatCannotBeWrittenLosesNothing) {
     EXPECT_TRUE(run_until([&] { return spin(xscale()) == before; }));
     EXPECT_EQ(box_.read_file("emu/pgconfig"), "not a folder");
     EXPECT_FALSE(app_->changed("-nes.xscale"));
+}
+
+} // namespace
+
+namespace {
+
+// The stock icon the list shows in the first row's mark.
+std::string first_row_mark(GuiState* gui) {
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->game_view));
+    GtkTreeIter iter;
+    if (model == nullptr || !gtk_tree_model_get_iter_first(model, &iter))
+        return "(no row)";
+    gtk_tree_view_column_cell_set_cell_data(gui->game_column, model, &iter, FALSE, FALSE);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(gui->game_column));
+    std::string mark = "(no icon cell)";
+    for (GList* l = cells; l != nullptr; l = l->next) {
+        if (!GTK_IS_CELL_RENDERER_PIXBUF(l->data))
+            continue;
+        gchar* stock = nullptr;
+        g_object_get(l->data, "stock-id", &stock, nullptr);
+        mark = stock != nullptr ? stock : "";
+        g_free(stock);
+    }
+    g_list_free(cells);
+    return mark;
+}
+
+TEST_F(Levels, TheListMarksAGameWithItsOwnFileAndItsMenuRemovesIt) {
+    EXPECT_EQ(first_row_mark(gui()), "");
+    // Written at the game's level, the file shows in the list at once.
+    choose(2);
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(xscale()), 2);
+    ASSERT_TRUE(box_.exists(game_file()));
+    EXPECT_EQ(first_row_mark(gui()), GTK_STOCK_PREFERENCES);
+    EXPECT_EQ(own_settings_file(gui(), game("Game (E).nes").c_str()),
+              box_.root() + "/" + game_file());
+    {
+        DialogAnswerer answers;
+        answers.respond(GTK_RESPONSE_NO);
+        EXPECT_FALSE(delete_game_settings(gui(), game("Game (E).nes").c_str()));
+        ASSERT_EQ(answers.answered(), 1);
+        EXPECT_NE(answers.texts()[0].find("Удалить настройки игры"), std::string::npos);
+    }
+    EXPECT_TRUE(box_.exists(game_file()));
+    // The list's menu offers the removal for a game with its own file.
+    GtkWidget* menu = app_->main_widget("gamecontextmenu");
+    GtkWidget* remove = app_->main_widget("deletesettingsmenuitem");
+    gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, 3, GDK_CURRENT_TIME);
+    EXPECT_TRUE(gtk_widget_get_sensitive(remove));
+    gtk_menu_popdown(GTK_MENU(menu));
+    {
+        DialogAnswerer answers;
+        answers.respond(GTK_RESPONSE_YES);
+        gtk_menu_item_activate(GTK_MENU_ITEM(remove));
+        EXPECT_EQ(answers.answered(), 1);
+    }
+    EXPECT_FALSE(box_.exists(game_file()));
+    EXPECT_EQ(first_row_mark(gui()), "");
+    gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, 3, GDK_CURRENT_TIME);
+    EXPECT_FALSE(gtk_widget_get_sensitive(remove));
+    gtk_menu_popdown(GTK_MENU(menu));
+    // The shown level follows: the system's value again.
+    EXPECT_DOUBLE_EQ(spin(xscale()), 3.0);
+    EXPECT_FALSE(bold(caption(xscale())));
+
+    // A file another program made shows after the list is read again; a link goes, not what
+    // it names.
+    box_.write_file("shared.cfg", "nes.xscale 2\n");
+    ASSERT_EQ(symlink((box_.root() + "/shared.cfg").c_str(),
+                      (box_.root() + "/" + game_file()).c_str()),
+              0);
+    list_and_select_game(gui(), game("Game (E).nes"));
+    forget_own_files(gui());
+    EXPECT_EQ(first_row_mark(gui()), GTK_STOCK_PREFERENCES);
+    DialogAnswerer answers;
+    answers.respond(GTK_RESPONSE_YES);
+    EXPECT_TRUE(delete_game_settings(gui(), game("Game (E).nes").c_str()));
+    EXPECT_FALSE(box_.exists(game_file()));
+    EXPECT_EQ(box_.read_file("shared.cfg"), "nes.xscale 2\n");
 }
 
 } // namespace
