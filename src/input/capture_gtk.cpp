@@ -9,6 +9,7 @@
 #include "input/joystick_id.h"
 #include "input/scancode_names.h"
 #include "platform/joydev.h"
+#include "settings/levels.h"
 #include "settings/option_record.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -89,7 +90,14 @@ void store_binding(GuiState* gui, const char* label, const char* device, const c
     set_row_texts(cs.model, gui->input_row_path, label, device);
     if (!cs.option_name)
         return;
-    record_option_change(option_record(gui), cs.option_name, binding, OptionOrigin::changed_now);
+    if (level_edits(gui, cs.option_name)) {
+        // The level's file takes it; one that cannot be written shows what it holds again.
+        if (!write_level_option(gui, cs.option_name, binding))
+            read_input(gui);
+    } else {
+        record_option_change(option_record(gui), cs.option_name, binding,
+                             OptionOrigin::changed_now);
+    }
     if (cs.model != nullptr && cs.model == gtk_tree_view_get_model(input_view(gui)))
         mark_duplicate_bindings(gui);
 }
@@ -409,6 +417,12 @@ void clear_input_binding(GuiState* gui, const char* path) {
         input_option_name(gui->hotkeys_mode != 0, gui->system_id, gui->input_port, tail);
     if (name == nullptr)
         return;
+    if (level_edits(gui, name)) {
+        // The level's line goes: the row shows the binding of the level below.
+        write_level_option(gui, name, nullptr);
+        read_input(gui);
+        return;
+    }
     set_row_texts(model, path, "", "");
     record_option_change(option_record(gui), name, "", OptionOrigin::changed_now);
     mark_duplicate_bindings(gui);

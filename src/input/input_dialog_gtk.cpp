@@ -14,6 +14,7 @@
 #include "platform/joydev.h"
 #include "settings/configuration.h"
 #include "settings/known_options.h"
+#include "settings/levels.h"
 #include "settings/option_names.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -263,7 +264,10 @@ void read_input(GuiState* gui) {
         g_autofree char* name =
             input_option_name(gui->hotkeys_mode != 0, gui->system_id, gui->input_port, tail);
         const char* text = nullptr;
-        const bool present = find_stored_value(option_record(gui), name, &text);
+        // At a system's or a game's level the rows show that level's bindings.
+        const bool present = level_edits(gui, name)
+                                 ? (text = level_value(gui, name)) != nullptr
+                                 : find_stored_value(option_record(gui), name, &text);
         // The same rule as for the settings widgets: what the emulator's configuration lacks.
         offered->push_back(emulator_knows(gui->emulator_options, name));
         if (!present)

@@ -43,6 +43,10 @@ const char* level_value(GuiState* gui, const char* full_name);
 void store_level_change(GtkWidget* widget, const char* full_name, const char* value,
                         GuiState* gui);
 
+// Writes (or, with nullptr, removes) an option's line in the shown level's file, for an
+// option the level edits; the user is told when it cannot be written. False then.
+bool write_level_option(GuiState* gui, const char* full_name, const char* value);
+
 // Removes the option's line from the level's file, so the level below decides again.
 void reset_level_option(GtkWidget* widget, GuiState* gui);
 

@@ -248,7 +248,7 @@ void refill_later(GtkWidget* widget, GuiState* gui) {
 
 // Writes (or removes, with nullptr) the option's line of the shown level's file; on failure
 // the user is told and nothing is lost.
-void write_level(GtkWidget* widget, const char* full_name, const char* value, GuiState* gui) {
+bool write_top(GuiState* gui, const char* full_name, const char* value) {
     SettingLevels& l = levels_of(gui);
     const std::string path = top_file(l);
     std::string error;
@@ -264,7 +264,11 @@ void write_level(GtkWidget* widget, const char* full_name, const char* value, Gu
     l.own_listed = false;
     if (gui->game_view != nullptr)
         gtk_widget_queue_draw(gui->game_view);
-    if (!written) {
+    return written;
+}
+
+void write_level(GtkWidget* widget, const char* full_name, const char* value, GuiState* gui) {
+    if (!write_top(gui, full_name, value)) {
         refill_later(widget, gui);
     } else {
         // A reset comes from the widget's menu, outside its change: it shows the level below now.
@@ -365,6 +369,12 @@ void store_level_change(GtkWidget* widget, const char* full_name, const char* va
     if (!option_overridable(full_name))
         return;
     write_level(widget, full_name, value != nullptr ? value : "", gui);
+}
+
+bool write_level_option(GuiState* gui, const char* full_name, const char* value) {
+    if (!level_edits(gui, full_name) || !option_overridable(full_name))
+        return false;
+    return write_top(gui, full_name, value);
 }
 
 void reset_level_option(GtkWidget* widget, GuiState* gui) {
