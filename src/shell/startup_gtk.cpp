@@ -351,6 +351,14 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_view_column_add_attribute(visible_column, visible, "active", 1);
     g_signal_connect(visible, "toggled", G_CALLBACK(on_cell_toggled), gui);
 
+    // The remembered lists drop down as a list, not as a menu: a menu makes an item for every
+    // row at once, each an accessible object an assistive technology is told about one by
+    // one, which stalls start-up with a screen reader for long lists.
+    gtk_rc_parse_string("style \"rovena-remembered-list\" { GtkComboBox::appears-as-list = 1 }\n"
+                        "widget \"*.rovena-remembered-list\" style \"rovena-remembered-list\"\n");
+    gtk_widget_set_name(gui->folder_combo, "rovena-remembered-list");
+    gtk_widget_set_name(gui->host_combo, "rovena-remembered-list");
+
     // Read now, merged once the emulator's configuration is known.
     KeyFilePtr prefs = load_prefs(gui);
 

@@ -170,7 +170,12 @@ TEST(StartUp, TheMissingEmulatorsDialogsTellHowToInstallIt) {
         .then([&](GtkDialog* d) {
             GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(d));
             filter_name = filter != nullptr ? gtk_file_filter_get_name(filter) : "";
-            gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(d));
+            // GTK 2's chooser takes its folder once the folder's information has been read.
+            gchar* current = nullptr;
+            run_until([&] {
+                current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(d));
+                return current != nullptr;
+            });
             folder = current != nullptr ? current : "";
             g_free(current);
             gtk_dialog_response(d, GTK_RESPONSE_CANCEL);

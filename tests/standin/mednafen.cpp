@@ -148,8 +148,12 @@ int main(int argc, char** argv) {
 
     if (control.count("sleep_ms"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(control["sleep_ms"])));
-    if (control.count("signal"))
-        raise(std::stoi(control["signal"]));
+    if (control.count("signal")) {
+        // The default action, even where a sanitizer of the test build catches the signal.
+        int sig = std::stoi(control["signal"]);
+        std::signal(sig, SIG_DFL);
+        raise(sig);
+    }
     // Like the emulator, it keeps its settings when a game session ends.
     if (argc > 1)
         save_given_options(cfg_path, argc, argv);
