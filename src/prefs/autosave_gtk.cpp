@@ -11,6 +11,7 @@
 
 #include "input/input_dialog.h"
 #include "launch/log.h"
+#include "library/library.h"
 #include "prefs/prefs.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
@@ -121,6 +122,8 @@ gboolean compare_with_saved(gpointer data) {
 gboolean end_on_signal(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     release_input(gui);
+    // No thread of the program may still run while the process ends.
+    release_folder_walks(gui);
     if (gui->prefs_autosave != nullptr)
         join_write(gui->prefs_autosave.get());
     g_autoptr(GError) error = nullptr;
