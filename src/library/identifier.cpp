@@ -109,7 +109,7 @@ void Identifier::run() {
             while (!stop_ && pending_.empty()) {
                 if (cache_dirty_) {
                     lock.unlock();
-                    save();
+                    save(true);
                     lock.lock();
                     continue;
                 }
@@ -132,8 +132,10 @@ void Identifier::run() {
         check_dat_folder(generation, folder);
         process(item, generation);
     }
+    // At the end the cache is written as it is: asking every file of it whether it is still
+    // there could wait on a drive that went away, and the window is closing.
     if (cache_dirty_)
-        save();
+        save(false);
 }
 
 void Identifier::load_database() {
@@ -203,12 +205,12 @@ void Identifier::process(const IdentifyItem& item, uint64_t generation) {
         post(std::move(result), generation);
 }
 
-void Identifier::save() {
+void Identifier::save(bool prune) {
     cache_dirty_ = false;
     if (cache_path_.empty())
         return;
     // Files that are gone leave the cache.
-    for (auto it = cache_.files.begin(); it != cache_.files.end();) {
+    for (auto it = cache_.files.begin(); prune && it != cache_.files.end();) {
         uint64_t size = 0;
         int64_t mtime = 0;
         if (file_size_and_time(it->first.c_str(), &size, &mtime))

@@ -60,7 +60,8 @@ class Identifier {
     void post(IdentifyResult result, uint64_t generation);
     // Under mutex_: makes sure the main loop takes the results.
     void schedule_delivery();
-    void save();
+    // Writes the cache; `prune` first drops the files that are gone.
+    void save(bool prune);
 
     const std::string cache_path_;
     GMainContext* context_;

@@ -141,6 +141,21 @@ const char kInstallHint[] =
 // The executable chooser starts where the distribution installs the emulator.
 const char kSystemGames[] = "/usr/games";
 
+// A document packs its cells without expanding them: an ellipsized name would get no more
+// than its ellipsis. The one cell of the list's one column takes the whole width.
+void fill_list_width(GtkTreeView* view) {
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(view, 0);
+    GList* cells = column ? gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column)) : nullptr;
+    if (cells != nullptr && cells->next == nullptr) {
+        GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_ref(cells->data));
+        gtk_tree_view_column_clear(column);
+        gtk_tree_view_column_pack_start(column, cell, TRUE);
+        gtk_tree_view_column_add_attribute(column, cell, "text", 0);
+        g_object_unref(cell);
+    }
+    g_list_free(cells);
+}
+
 int fail(const char* text) {
     show_error(text);
     return 1;
@@ -324,6 +339,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
+    fill_list_width(GTK_TREE_VIEW(gui->system_view));
 
     // The emulator's switch of the desktop composition acts on Windows only.
     gtk_widget_hide(main_widget(gui, "-video.disable_composition"));

@@ -187,6 +187,10 @@ TEST_F(PageFit, TheSystemsListShowsEveryNameOrItsTooltip) {
     g_object_unref(layout);
     GtkAllocation area;
     gtk_widget_get_allocation(GTK_WIDGET(systems), &area);
+    // The names take the list's whole width, not just their ellipsis.
+    int start = 0, width = 0;
+    ASSERT_TRUE(gtk_tree_view_column_cell_get_position(column, text, &start, &width));
+    EXPECT_GE(width, area.width - 16);
     if (needed + 8 > area.width) {
         EXPECT_NE(ellipsize, PANGO_ELLIPSIZE_NONE);
         EXPECT_EQ(gtk_tree_view_get_tooltip_column(systems), 0);
