@@ -70,7 +70,13 @@ TEST(PrefsAutosave, AChangeIsSavedAboutASecondLaterWithoutQuitting) {
             return contains(text, "-sound.volume=43") && contains(text, "ActionLaunch=2");
         },
         3 * kAutosaveIntervalMs));
+
+    // A copy an earlier program left when it was killed in the middle of a write goes at the
+    // next save.
+    const std::string stale = box.prefs_file() + ".Ab12Cd";
+    ASSERT_TRUE(g_file_set_contents(stale.c_str(), "[GUI]\nhalf", -1, nullptr));
     EXPECT_EQ(app.quit(), 0);
+    EXPECT_FALSE(g_file_test(stale.c_str(), G_FILE_TEST_EXISTS));
 }
 
 TEST(PrefsAutosave, AFailedBackgroundSaveIsToldAndTriedAgainAtTheNextChange) {
