@@ -256,7 +256,7 @@ TEST_F(Levels, TheListMarksAGameWithItsOwnFileAndItsMenuRemovesIt) {
     }
     EXPECT_TRUE(box_.exists(game_file()));
     // The list's menu offers the removal for a game with its own file.
-    GtkWidget* menu = app_->main_widget("gamecontextmenu");
+    GtkWidget* menu = app_->main_widget("gamelist_menu");
     GtkWidget* remove = app_->main_widget("deletesettingsmenuitem");
     gtk_menu_popup(GTK_MENU(menu), nullptr, nullptr, nullptr, nullptr, 3, GDK_CURRENT_TIME);
     EXPECT_TRUE(gtk_widget_get_sensitive(remove));
