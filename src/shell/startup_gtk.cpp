@@ -102,15 +102,14 @@ gchar* prepare_emulator_files(const char* home, GuiState* gui, EmulatorSeries* s
 // yet, either family's file counts.
 gchar* unusable_cfg_path(const char* home) {
     EmulatorSeries series = EmulatorSeries::none;
-    g_free(first_output_line(home, &series));
+    g_autofree gchar* version_line = first_output_line(home, &series);
     for (EmulatorSeries candidate : {EmulatorSeries::v09x, EmulatorSeries::v1x}) {
         if (series != EmulatorSeries::none && candidate != series)
             continue;
-        gchar* path = emulator_folder_file(home, emulator_cfg_name(candidate));
+        g_autofree gchar* path = emulator_folder_file(home, emulator_cfg_name(candidate));
         PathKind kind = path_kind(path);
         if (kind == PathKind::other || kind == PathKind::folder)
-            return path;
-        g_free(path);
+            return static_cast<gchar*>(g_steal_pointer(&path));
     }
     return nullptr;
 }
