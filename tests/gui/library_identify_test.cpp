@@ -16,15 +16,9 @@
 #include "launch/launch.h"
 #include "library/identify_view.h"
 #include "library/library.h"
+#include "../unit/byte_pattern.h"
 
 namespace {
-
-std::string pattern(size_t length, int seed) {
-    std::string out(length, '\0');
-    for (size_t i = 0; i < length; ++i)
-        out[i] = char((i * 7 + size_t(seed)) % 251);
-    return out;
-}
 
 std::string fixture(const char* name) {
     gchar* text = nullptr;

@@ -10,15 +10,9 @@
 
 #include "library/identifier.h"
 #include "temp_dir.h"
+#include "byte_pattern.h"
 
 namespace {
-
-std::string pattern(size_t length, int seed) {
-    std::string out(length, '\0');
-    for (size_t i = 0; i < length; ++i)
-        out[i] = char((i * 7 + size_t(seed)) % 251);
-    return out;
-}
 
 class IdentifierTest : public TempDir {
   protected:

@@ -12,15 +12,9 @@
 #include "library/game_db.h"
 #include "library/identify.h"
 #include "temp_dir.h"
+#include "byte_pattern.h"
 
 namespace {
-
-std::string pattern(size_t length, int seed) {
-    std::string out(length, '\0');
-    for (size_t i = 0; i < length; ++i)
-        out[i] = char((i * 7 + size_t(seed)) % 251);
-    return out;
-}
 
 std::string fixture(const char* name) {
     return std::string(FIXTURE_DIR) + "/dat/" + name;
