@@ -5,11 +5,17 @@
 
 #include <gtk/gtk.h>
 
+#include "settings/level_file.h"
+
 struct GuiState;
 
 // Binds every option widget of one document and fills it from option_values. Widgets whose
 // id begins with "." go into option_widgets instead; system_selected fills them.
 void set_values(GtkBuilder* builder, GuiState* gui);
+
+// What an option's widget edits, by its class: a toggle a boolean, a combo one of its rows, a
+// spin button or scale a number, an entry any text; `unknown` for any other object.
+ValueKind option_widget_kind(GObject* object);
 
 // Fill one widget from option_values under its option's name for the selected system.
 void set_toogle(GtkToggleButton* toggle, GuiState* gui);

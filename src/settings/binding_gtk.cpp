@@ -113,20 +113,6 @@ void store_widget_value(GtkWidget* widget, const char* value, GuiState* gui) {
         store_option_value(option_record(gui), name, value);
 }
 
-enum class Kind { kNone, kToggle, kCombo, kNumber, kEntry };
-
-Kind kind_of(GObject* object) {
-    if (GTK_IS_TOGGLE_BUTTON(object))
-        return Kind::kToggle;
-    if (GTK_IS_COMBO_BOX(object))
-        return Kind::kCombo;
-    // A spin button is an entry too: it must be taken as a number first.
-    if (GTK_IS_SPIN_BUTTON(object) || GTK_IS_SCALE(object))
-        return Kind::kNumber;
-    if (GTK_IS_ENTRY(object))
-        return Kind::kEntry;
-    return Kind::kNone;
-}
 
 void fill_widget(GtkWidget* widget, GuiState* gui) {
     if (GTK_IS_TOGGLE_BUTTON(widget))
@@ -162,13 +148,27 @@ void bind_entry(GtkEntry* entry, const char* id, GuiState* gui) {
 
 } // namespace
 
+ValueKind option_widget_kind(GObject* object) {
+    if (GTK_IS_TOGGLE_BUTTON(object))
+        return ValueKind::boolean;
+    if (GTK_IS_COMBO_BOX(object))
+        return ValueKind::choice;
+    // A spin button is an entry too, and one with no decimals may still edit a real setting:
+    // it is taken as a number first.
+    if (GTK_IS_SPIN_BUTTON(object) || GTK_IS_SCALE(object))
+        return ValueKind::real;
+    if (GTK_IS_ENTRY(object))
+        return ValueKind::text;
+    return ValueKind::unknown;
+}
+
 void set_values(GtkBuilder* builder, GuiState* gui) {
     const std::vector<GObject*> own = own_widgets(gui);
     GSList* objects = gtk_builder_get_objects(builder);
     for (GSList* l = objects; l != nullptr; l = l->next) {
         GObject* object = G_OBJECT(l->data);
-        Kind kind = kind_of(object);
-        if (kind == Kind::kNone || std::find(own.begin(), own.end(), object) != own.end())
+        ValueKind kind = option_widget_kind(object);
+        if (kind == ValueKind::unknown || std::find(own.begin(), own.end(), object) != own.end())
             continue;
         const char* id = gtk_buildable_get_name(GTK_BUILDABLE(object));
         // Only "-" and "." ids name options; any other id is a widget of the front-end's own.
@@ -178,27 +178,28 @@ void set_values(GtkBuilder* builder, GuiState* gui) {
         GtkWidget* widget = GTK_WIDGET(object);
         connect_level_menu(widget, gui);
         switch (kind) {
-        case Kind::kToggle:
-        case Kind::kCombo:
-        case Kind::kNumber:
+        case ValueKind::boolean:
+        case ValueKind::choice:
+        case ValueKind::integer:
+        case ValueKind::real:
             // Filled before the handler is connected, so the start-up fill records nothing.
             if (id[0] == '-') {
                 fill_widget(widget, gui);
                 judge_widget(widget, gui);
             } else
                 gui->option_widgets = g_slist_prepend(gui->option_widgets, widget);
-            if (kind == Kind::kToggle)
+            if (kind == ValueKind::boolean)
                 g_signal_connect(object, "toggled", G_CALLBACK(toggle_changed), gui);
-            else if (kind == Kind::kCombo)
+            else if (kind == ValueKind::choice)
                 g_signal_connect(object, "changed", G_CALLBACK(combo_changed), gui);
             else
                 g_signal_connect(object, "value-changed", G_CALLBACK(adj_changed), gui);
             break;
-        case Kind::kEntry:
+        case ValueKind::text:
             bind_entry(GTK_ENTRY(object), id, gui);
             judge_widget(widget, gui);
             break;
-        case Kind::kNone:
+        case ValueKind::unknown:
             break;
         }
     }

@@ -102,19 +102,6 @@ const std::string& top_file(const SettingLevels& l) {
     return l.level == SettingLevel::game ? l.game_file : l.module_file;
 }
 
-ValueKind widget_value_kind(GtkWidget* widget) {
-    if (GTK_IS_TOGGLE_BUTTON(widget))
-        return ValueKind::boolean;
-    if (GTK_IS_COMBO_BOX(widget))
-        return ValueKind::choice;
-    // A spin button with no decimals may still edit a real setting: only numbers are judged.
-    if (GTK_IS_SPIN_BUTTON(widget) || GTK_IS_SCALE(widget))
-        return ValueKind::real;
-    if (GTK_IS_ENTRY(widget))
-        return ValueKind::text;
-    return ValueKind::unknown;
-}
-
 // The captions of a widget: its mnemonic labels and a check button's own text.
 std::vector<GtkLabel*> captions(GtkWidget* widget) {
     std::vector<GtkLabel*> found;
@@ -190,7 +177,7 @@ void mark_widget(GtkWidget* widget, GuiState* gui) {
     }
     mark_fixed_option(widget, false);
     const bool here = set_at_level(widget, gui);
-    const std::string faults = fault_note(l, option_key(name), widget_value_kind(widget));
+    const std::string faults = fault_note(l, option_key(name), option_widget_kind(G_OBJECT(widget)));
     style_captions(widget, here, !faults.empty());
     std::string note;
     if (here)
@@ -507,7 +494,7 @@ ValueKind option_value_kind(GuiState* gui, const std::string& key) {
         for (const std::string& id : ids) {
             GObject* object = gtk_builder_get_object(builder, id.c_str());
             if (object != nullptr && GTK_IS_WIDGET(object))
-                return widget_value_kind(GTK_WIDGET(object));
+                return option_widget_kind(object);
         }
     }
     return ValueKind::unknown;
