@@ -52,7 +52,8 @@ for sig in TERM HUP INT; do
   start
   width=$((width + 1))
   xdotool windowsize --sync "$win" $width 720
-  sleep 0.2
+  # The X server has the new size; give the program a moment to take it from its queue.
+  sleep 0.5
   kill -$sig $pid
   wait_for 100 ended $pid || { echo "SIG$sig did not end the program"; kill -KILL $pid; exit 1; }
   wait $pid; status=$?
