@@ -16,7 +16,9 @@ packages=(build-essential cmake pkg-config libgtk2.0-dev libsdl2-dev libglib2.0-
           # benchmark (bench/a11y_bench).
           at-spi2-core libatk-adaptor python3-pyatspi dbus-daemon
           # clang and its libFuzzer, for the fuzz targets (scripts/fuzz.sh).
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          # The formatting check of the sources (tests/tree/clang_format.sh).
+          clang-format)
 
 missing=()
 for p in "${packages[@]}"; do
