@@ -14,6 +14,7 @@ namespace {
 constexpr char kHeaderGroup[] = "History";
 constexpr char kSha1Prefix[] = "sha1:";
 constexpr char kPathPrefix[] = "path:";
+constexpr char kGamePrefix[] = "game:";
 // Far beyond any real count or time, small enough that sums never overflow.
 constexpr gint64 kMaxCount = gint64(1) << 48;
 constexpr gint64 kMaxTime = gint64(1) << 62;
@@ -62,7 +63,7 @@ GameHistory* find_or_add(std::vector<GameHistory>* games, const std::string& key
 // A game first played before it could be identified was kept under its path; once it is
 // identified its history moves to the content's key.
 void fold_path_history(std::vector<GameHistory>* games, GameHistory* into) {
-    if (into->key.rfind(kSha1Prefix, 0) != 0 || into->path.empty())
+    if (into->key.rfind(kPathPrefix, 0) == 0 || into->path.empty())
         return;
     const std::string old_key = kPathPrefix + into->path;
     auto old = std::find_if(games->begin(), games->end(),
@@ -128,6 +129,11 @@ std::string history_key(const char* content_sha1, const char* absolute_path) {
         return std::string(kSha1Prefix) + lower;
     }
     return std::string(kPathPrefix) + (absolute_path != nullptr ? absolute_path : "");
+}
+
+std::string history_game_key(const std::string& dat_system, const std::string& game_name) {
+    // The system's length first: no pair of names reads as another.
+    return kGamePrefix + std::to_string(dat_system.size()) + ":" + dat_system + "/" + game_name;
 }
 
 std::vector<GameHistory> parse_history(const char* text, gsize length, std::string* problem) {

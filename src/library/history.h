@@ -48,6 +48,10 @@ struct HistoryStore {
 // The key a game's history is kept under: its identified content's SHA-1 (lower-case hex),
 // which stays with a renamed or moved file, else its absolute path.
 std::string history_key(const char* content_sha1, const char* absolute_path);
+// The key of a game the databases identified, where its checksum is not at hand: the database
+// entry it matched (the DAT's system name and the game's name), which stays with the content
+// as the checksum does.
+std::string history_game_key(const std::string& dat_system, const std::string& game_name);
 
 // The games of a history file's text. A text that is not one of ours (not a key file, too
 // long, of a later version) gives no games and *problem says why, for the log.

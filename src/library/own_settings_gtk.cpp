@@ -56,7 +56,7 @@ void on_deletesettingsmenuitem_activate(GtkMenuItem*, GuiState* gui) {
 }
 
 void show_own_settings_marks(GuiState* gui) {
-    if (GObject* menu = gtk_builder_get_object(gui->main_builder, "gamecontextmenu"))
+    if (GObject* menu = gtk_builder_get_object(gui->main_builder, "gamelist_menu"))
         g_signal_connect(menu, "map", G_CALLBACK(menu_shown), gui);
     if (gui->game_column == nullptr || gui->game_view == nullptr)
         return;

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "library/covers.h"
 #include "library/history.h"
+#include "library/identify_view.h"
 #include "library/library.h"
 #include "library/save_states.h"
 #include "library/state_file.h"
@@ -89,10 +91,12 @@ struct PlayedState {
     std::unordered_set<std::string> missing;
     // The keys of the favourites, for the list's stars.
     std::unordered_set<std::string> favourites;
+    // The key each path was last kept under, where that is not the path itself: a game
+    // identified earlier is found before identification has looked at it again.
+    std::unordered_map<std::string, std::string> key_of_path;
 
     GtkWidget* paned = nullptr;
     GtkWidget* details = nullptr;
-    GtkWidget* context_menu = nullptr;
     GtkWidget* favourite_item = nullptr;
     GThreadPool* pool = nullptr;
     guint64 generation = 0;
@@ -118,19 +122,35 @@ std::string absolute_path(const char* path) {
     return absolute;
 }
 
-// The SHA-1 of the game's identified content, when identification knows it.
-std::string identified_sha1(GuiState*, const char*) { return ""; }
+const GameMatch* identified_match(GuiState* gui, const char* path) {
+    const GameMatch* match = game_identity(gui, path);
+    return match != nullptr && match->status == MatchStatus::identified ? match : nullptr;
+}
 
+// The identified game's database entry, which stays with its content when the file is renamed
+// or moved; else the key the path had last, else the path.
 std::string game_key(GuiState* gui, const char* path) {
+    if (const GameMatch* match = identified_match(gui, path))
+        return history_game_key(match->system, match->game);
     const std::string absolute = absolute_path(path);
-    return history_key(identified_sha1(gui, path).c_str(), absolute.c_str());
+    if (gui->played != nullptr) {
+        auto known = gui->played->key_of_path.find(absolute);
+        if (known != gui->played->key_of_path.end())
+            return known->second;
+    }
+    return history_key(nullptr, absolute.c_str());
 }
 
 void refresh_favourites(PlayedState* played) {
     played->favourites.clear();
-    for (const GameHistory& game : played->store.games)
+    played->key_of_path.clear();
+    const std::string path_key = history_key(nullptr, "");
+    for (const GameHistory& game : played->store.games) {
         if (game.favourite)
             played->favourites.insert(game.key);
+        if (!game.path.empty() && game.key.rfind(path_key, 0) != 0)
+            played->key_of_path[game.path] = game.key;
+    }
 }
 
 void save_now(GuiState* gui) {
@@ -344,12 +364,16 @@ void show_details(GuiState* gui) {
         played->pending = false;
         return;
     }
+    const GameMatch* match = identified_match(gui, game);
     g_autofree gchar* base = g_path_get_basename(game);
     g_autofree gchar* shown = g_filename_display_name(base);
-    set_label(gui, "detailname", shown);
-    const std::string module = game_module_of(game);
+    set_label(gui, "detailname", match != nullptr ? match->game : std::string(shown));
+    std::string module = identified_module(gui, game);
+    if (module.empty())
+        module = game_module_of(game);
+    const std::string system = match != nullptr ? match->system : module;
     set_label(gui, "detailsystem",
-              "Система: " + (module.empty() ? std::string("не определена") : module));
+              "Система: " + (system.empty() ? std::string("не определена") : system));
     struct stat st;
     if (stat(game, &st) == 0) {
         g_autofree gchar* size = g_format_size(guint64(st.st_size));
@@ -357,7 +381,8 @@ void show_details(GuiState* gui) {
     } else {
         set_label(gui, "detailsize", "Файл не найден");
     }
-    set_label(gui, "detailident", "Не опознана");
+    const GameMatch* known = game_identity(gui, game);
+    set_label(gui, "detailident", known != nullptr ? match_status_text(*known) : "Не опознана");
     const GameHistory* history = played_history_of(gui, game);
     set_label(gui, "detaillast",
               "Последний запуск: " + (history != nullptr && history->last_start > 0
@@ -373,6 +398,10 @@ void show_details(GuiState* gui) {
     job->generation = played->generation;
     job->game = game;
     job->covers_folder = played->covers_folder;
+    if (match != nullptr) {
+        job->system_name = match->system;
+        job->game_name = match->game;
+    }
     job->naming.home = gui->emulator_home != nullptr ? gui->emulator_home : "";
     const char* path_state = option_value(gui, "filesys.path_state");
     const char* fname_state = option_value(gui, "filesys.fname_state");
@@ -450,25 +479,14 @@ gboolean list_key(GtkWidget*, GdkEventKey* event, GuiState* gui) {
     return FALSE;
 }
 
-gboolean list_button(GtkWidget* widget, GdkEventButton* event, GuiState* gui) {
-    if (event->type != GDK_BUTTON_PRESS || event->button != 3 || gui->played == nullptr ||
-        gui->played->context_menu == nullptr)
-        return FALSE;
-    // The row under the pointer is the one the menu acts on.
-    GtkTreePath* path = nullptr;
-    if (gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(widget), int(event->x), int(event->y), &path,
-                                      nullptr, nullptr, nullptr)) {
-        gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget), path, nullptr, FALSE);
-        gtk_tree_path_free(path);
-    }
-    if (gui->rom_path == nullptr)
-        return TRUE;
+// The list's context menu names what its item does to the selected game.
+void menu_shown(GtkWidget*, GuiState* gui) {
+    if (gui->played == nullptr || gui->played->favourite_item == nullptr)
+        return;
+    const bool favourite = gui->rom_path != nullptr && played_is_favourite(gui, gui->rom_path);
     gtk_menu_item_set_label(GTK_MENU_ITEM(gui->played->favourite_item),
-                            played_is_favourite(gui, gui->rom_path) ? "Убрать из избранного"
-                                                                    : "Добавить в избранное");
-    gtk_menu_popup(GTK_MENU(gui->played->context_menu), nullptr, nullptr, nullptr, nullptr,
-                   event->button, event->time);
-    return TRUE;
+                            favourite ? "Убрать из избранного" : "Добавить в избранное");
+    gtk_widget_set_sensitive(gui->played->favourite_item, gui->rom_path != nullptr);
 }
 
 // --- The history read at start-up ---
@@ -576,10 +594,9 @@ void start_played(GuiState* gui) {
             gtk_paned_set_position(GTK_PANED(played->paned), played->pane_position);
         gtk_widget_show(played->paned);
     }
-    played->context_menu = main_widget(gui, "gamecontextmenu");
     played->favourite_item = main_widget(gui, "favouritemenuitem");
-    if (played->context_menu != nullptr)
-        gtk_menu_attach_to_widget(GTK_MENU(played->context_menu), gui->game_view, nullptr);
+    if (GtkWidget* menu = main_widget(gui, "gamelist_menu"))
+        g_signal_connect(menu, "show", G_CALLBACK(menu_shown), gui);
 
     if (gui->game_column != nullptr) {
         GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(gui->game_column));
@@ -592,7 +609,6 @@ void start_played(GuiState* gui) {
     gtk_widget_set_has_tooltip(gui->game_view, TRUE);
     g_signal_connect(gui->game_view, "query-tooltip", G_CALLBACK(list_tooltip), gui);
     g_signal_connect(gui->game_view, "key-press-event", G_CALLBACK(list_key), gui);
-    g_signal_connect(gui->game_view, "button-press-event", G_CALLBACK(list_button), gui);
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), "changed",
                      G_CALLBACK(selection_changed), gui);
 

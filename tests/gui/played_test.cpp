@@ -18,6 +18,7 @@
 #include "harness.h"
 #include "input/gamepad.h"
 #include "library/history.h"
+#include "library/identify_view.h"
 #include "library/library.h"
 #include "library/played.h"
 #include "shell/glib_ptr.h"
@@ -358,6 +359,70 @@ TEST_F(Played, ThePanesDividerAndTheCoversFolderSurviveARestart) {
     EXPECT_EQ(gtk_paned_get_position(GTK_PANED(app_->main_widget("gamepaned"))), 321);
     EXPECT_EQ(played_covers_folder(gui()), box_->root() + "/covers");
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app_->settings_widget("gamepadlist"))));
+}
+
+// A DAT file naming the test ROM's content (without its iNES header) as one game.
+std::string test_rom_dat(const std::string& rom) {
+    const std::string content = rom.substr(16);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), uInt(content.size()));
+    g_autofree gchar* sha1 = g_compute_checksum_for_data(
+        G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(content.data()), content.size());
+    g_autofree gchar* text = g_strdup_printf(
+        "<?xml version=\"1.0\"?>\n<datafile><header><name>Nintendo - Nintendo Entertainment "
+        "System</name></header>\n<game name=\"Green Screen (World)\"><rom name=\"Green Screen "
+        "(World).nes\" size=\"%zu\" crc=\"%08lx\" sha1=\"%s\"/></game>\n</datafile>\n",
+        content.size(), crc, sha1);
+    return text;
+}
+
+TEST_F(Played, AnIdentifiedGameIsNamedHasItsCoverAndKeepsItsHistoryWhenRenamed) {
+    const std::string dats = std::string(g_get_user_data_dir()) + "/rovena/dat";
+    g_mkdir_with_parents(dats.c_str(), 0700);
+    const std::string dat = test_rom_dat(file_bytes(rom_a_));
+    ASSERT_TRUE(g_file_set_contents((dats + "/nes.xml").c_str(), dat.data(), gssize(dat.size()),
+                                    nullptr));
+    GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 100, 200);
+    gdk_pixbuf_fill(picture, 0x00ff00ff);
+    const std::string boxarts =
+        box_->root() + "/covers/Nintendo_-_Nintendo_Entertainment_System/Named_Boxarts";
+    g_mkdir_with_parents(boxarts.c_str(), 0700);
+    ASSERT_TRUE(gdk_pixbuf_save(picture, (boxarts + "/Green Screen (World).png").c_str(), "png",
+                                nullptr, nullptr));
+    g_object_unref(picture);
+    played_set_covers_folder(gui(), (box_->root() + "/covers").c_str());
+
+    // Identified once the count says so and nothing is left to read.
+    auto identified = [&] {
+        return app_->status_text("sbnumber").find("Опознано: 1 из 2") != std::string::npos &&
+               identification_done(gui());
+    };
+    list_games();
+    ASSERT_TRUE(run_until(identified, 10000)) << app_->status_text("sbnumber");
+    select(1);
+    select(0);
+    ASSERT_STREQ(gui()->rom_path, rom_a_.c_str());
+    EXPECT_EQ(label("detailname"), "Green Screen (World)");
+    EXPECT_EQ(label("detailsystem"), "Система: Nintendo - Nintendo Entertainment System");
+    EXPECT_EQ(label("detailident"),
+              "Опознана: Green Screen (World) (Nintendo - Nintendo Entertainment System)");
+    ASSERT_TRUE(run_until([&] { return !played_details_pending(gui()); }));
+    GtkImage* cover = GTK_IMAGE(app_->main_widget("detailcover"));
+    ASSERT_EQ(gtk_image_get_storage_type(cover), GTK_IMAGE_PIXBUF);
+    EXPECT_EQ(gdk_pixbuf_get_height(gtk_image_get_pixbuf(cover)), 200);
+    EXPECT_EQ(gdk_pixbuf_get_width(gtk_image_get_pixbuf(cover)), 100);
+
+    launch();
+    played_set_favourite(gui(), gui()->rom_path, true);
+    // Renamed and listed again: the same game, with its plays and its star.
+    ASSERT_EQ(rename(rom_a_.c_str(), (games() + "/renamed.nes").c_str()), 0);
+    refresh_list(nullptr, gui());
+    ASSERT_TRUE(wait_for_walk(gui()));
+    ASSERT_TRUE(run_until(identified, 10000)) << app_->status_text("sbnumber");
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"b.nes", "★ renamed.nes"}));
+    select(0);
+    select(1);
+    ASSERT_STREQ(gui()->rom_path, (games() + "/renamed.nes").c_str());
+    EXPECT_EQ(label("detailplays"), "Запусков: 1");
 }
 
 // A joystick whose records the test writes into a pipe.

@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "library/history.h"
+#include "library/library.h"
 #include "library/played.h"
 #include "library/save_states.h"
 #include "library/state_file.h"
@@ -69,6 +70,24 @@ TEST(RealSaveState, AStateSavedInTheEmulatorIsFoundAndShowsTheScreen) {
     EXPECT_EQ(std::vector<uint8_t>(header.rgb.begin() + long(centre),
                                    header.rgb.begin() + long(centre) + 3),
               (std::vector<uint8_t>{76, 220, 72}));
+
+    // The details pane of the game shows that state with its picture, and the play.
+    add_combo(GTK_COMBO_BOX(app.gui()->folder_combo), box.root().c_str());
+    ASSERT_TRUE(wait_for_walk(app.gui()));
+    ASSERT_STREQ(app.gui()->rom_path, rom.c_str());
+    ASSERT_TRUE(run_until([&] { return !played_details_pending(app.gui()); }));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(app.main_widget("detailplays"))), "Запусков: 1");
+    std::vector<GtkWidget*> rows = children_of(app.main_widget("detailstates"));
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(GTK_IS_HBOX(rows[0]));
+    GtkImage* picture = GTK_IMAGE(children_of(rows[0])[0]);
+    ASSERT_EQ(gtk_image_get_storage_type(picture), GTK_IMAGE_PIXBUF);
+    GdkPixbuf* shown = gtk_image_get_pixbuf(picture);
+    EXPECT_EQ(gdk_pixbuf_get_width(shown), 160);
+    const guchar* pixel = gdk_pixbuf_get_pixels(shown) +
+                          gdk_pixbuf_get_height(shown) / 2 * gdk_pixbuf_get_rowstride(shown) +
+                          80 * gdk_pixbuf_get_n_channels(shown);
+    EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2]}), (std::vector<int>{76, 220, 72}));
 }
 
 } // namespace

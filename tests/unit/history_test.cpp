@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ TEST(HistoryKey, ContentWhenIdentifiedElseThePath) {
     EXPECT_EQ(history_key(kSha1, "/games/a.nes"), kSha1Lower);
     EXPECT_EQ(history_key("", "/games/a.nes"), "path:/games/a.nes");
     EXPECT_EQ(history_key(nullptr, "/games/a.nes"), "path:/games/a.nes");
+    EXPECT_EQ(history_game_key("Nintendo - Nintendo Entertainment System", "Zelda (Europe)"),
+              "game:40:Nintendo - Nintendo Entertainment System/Zelda (Europe)");
+    EXPECT_NE(history_game_key("A", "B/C"), history_game_key("A/B", "C"));
 }
 
 // A sequence of launches: each row a start (with the key a game has then) and its run time.
@@ -51,11 +56,15 @@ TEST(HistoryStore, LaunchesRenamesAndIdentification) {
         {"a file identified later brings its earlier plays",
          {{"", "/g/a.nes", 100, 30}, {kSha1, "/g/a.nes", 200, 10}},
          kSha1Lower, 2, 40, 200, "/g/a.nes", 1},
+        {"by its database entry too", {{"", "/g/a.nes", 100, 30}, {"game", "/g/a.nes", 200, 10}},
+         history_game_key("Sys", "Game"), 2, 40, 200, "/g/a.nes", 1},
     };
     for (const Case& c : cases) {
         HistoryStore store;
         for (const Launch& launch : c.launches) {
-            const std::string key = history_key(launch.sha1, launch.path);
+            const std::string key = strcmp(launch.sha1, "game") == 0
+                                        ? history_game_key("Sys", "Game")
+                                        : history_key(launch.sha1, launch.path);
             history_record_start(&store, key, launch.path, launch.start);
             history_record_play_time(&store, key, launch.seconds);
         }
