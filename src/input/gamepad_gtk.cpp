@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "input/gamepad_list.h"
@@ -101,7 +102,7 @@ void schedule_repeat(GuiState* gui);
 
 gboolean repeat_due(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
-    GamepadState* pad = gui->gamepad;
+    GamepadState* pad = gui->gamepad.get();
     pad->repeat = 0;
     for (ListAction action : gamepad_tick(&pad->navigator, now_ms()))
         if (may_drive(gui))
@@ -111,7 +112,7 @@ gboolean repeat_due(gpointer data) {
 }
 
 void schedule_repeat(GuiState* gui) {
-    GamepadState* pad = gui->gamepad;
+    GamepadState* pad = gui->gamepad.get();
     if (pad->repeat != 0)
         g_source_remove(pad->repeat);
     pad->repeat = 0;
@@ -130,7 +131,7 @@ struct DeviceWatch {
 gboolean device_readable(gint, GIOCondition, gpointer data) {
     DeviceWatch* watch = static_cast<DeviceWatch*>(data);
     GuiState* gui = watch->gui;
-    GamepadState* pad = gui->gamepad;
+    GamepadState* pad = gui->gamepad.get();
     const size_t index = watch->index;
     JoydevEvent event;
     int got = 0;
@@ -152,7 +153,7 @@ gboolean device_readable(gint, GIOCondition, gpointer data) {
 }
 
 void start_listening(GuiState* gui) {
-    GamepadState* pad = gui->gamepad;
+    GamepadState* pad = gui->gamepad.get();
     if (pad->listening || !pad->enabled)
         return;
     pad->listening = true;
@@ -160,15 +161,18 @@ void start_listening(GuiState* gui) {
     pad->navigator = GamepadNavigator();
     for (size_t i = 0; i < pad->devices.size(); ++i) {
         gamepad_add_device(&pad->navigator, gamepad_hat_y_axis(pad->devices[i].device));
-        DeviceWatch* watch = new DeviceWatch{gui, i};
+        auto watch = std::make_unique<DeviceWatch>(DeviceWatch{gui, i});
+        // The source owns the watch from here on, and frees it when it goes.
         pad->sources.push_back(g_unix_fd_add_full(
             G_PRIORITY_DEFAULT, pad->devices[i].fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
-            device_readable, watch, [](gpointer data) { delete static_cast<DeviceWatch*>(data); }));
+            device_readable, watch.release(), [](gpointer data) {
+                std::unique_ptr<DeviceWatch> gone(static_cast<DeviceWatch*>(data));
+            }));
     }
 }
 
 void stop_listening(GuiState* gui) {
-    GamepadState* pad = gui->gamepad;
+    GamepadState* pad = gui->gamepad.get();
     if (!pad->listening)
         return;
     pad->listening = false;
@@ -210,7 +214,7 @@ void on_gamepadlist_toggled(GtkToggleButton* button, GuiState* gui) {
 void start_gamepad(GuiState* gui) {
     if (gui->gamepad != nullptr || gui->main_window == nullptr)
         return;
-    gui->gamepad = new GamepadState;
+    gui->gamepad.reset(new GamepadState);
     if (GObject* toggle = gtk_builder_get_object(gui->settings_builder, "gamepadlist"))
         gui->gamepad->enabled = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
     gui->gamepad->active_handler = g_signal_connect(gui->main_window, "notify::is-active",
@@ -226,8 +230,11 @@ void release_gamepad(GuiState* gui) {
     if (gui->main_window != nullptr && gui->gamepad->active_handler != 0 &&
         g_signal_handler_is_connected(gui->main_window, gui->gamepad->active_handler))
         g_signal_handler_disconnect(gui->main_window, gui->gamepad->active_handler);
-    delete gui->gamepad;
-    gui->gamepad = nullptr;
+    gui->gamepad.reset();
+}
+
+void GamepadStateDeleter::operator()(GamepadState* pad) const {
+    delete pad;
 }
 
 void set_gamepad_source(GuiState* gui, JoystickSource source) {

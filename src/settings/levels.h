@@ -16,6 +16,17 @@ struct GuiState;
 // The level and the files it reads, owned by GuiState::setting_levels.
 struct SettingLevels;
 
+// What the rooms above tell the levels: the module of an identified game (a CD image's system,
+// which no extension tells), and who must hear that a level's file changed (the override
+// notes of the pages). Start-up sets both.
+using IdentifiedModule = std::string (*)(GuiState* gui, const char* game);
+using LevelFilesChanged = void (*)(GuiState* gui);
+void set_level_sources(GuiState* gui, IdentifiedModule identified, LevelFilesChanged changed);
+
+// The module that loads a game: from an extension only one module takes, else from the game's
+// identified system; "" when neither tells.
+std::string game_level_module(GuiState* gui, const char* game);
+
 // Frees what GuiState::setting_levels holds.
 void release_setting_levels(GuiState* gui);
 

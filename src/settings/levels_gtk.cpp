@@ -29,6 +29,8 @@ struct SettingLevels {
     std::set<std::string> own_files;
     std::string own_folder;
     bool own_listed = false;
+    IdentifiedModule identified = nullptr;
+    LevelFilesChanged changed = nullptr;
 };
 
 namespace {
@@ -264,6 +266,8 @@ bool write_top(GuiState* gui, const char* full_name, const char* value) {
     l.own_listed = false;
     if (gui->game_view != nullptr)
         gtk_widget_queue_draw(gui->game_view);
+    if (written && l.changed != nullptr)
+        l.changed(gui);
     return written;
 }
 
@@ -321,6 +325,21 @@ void connect_inner(GtkWidget* child, gpointer owner) {
 }
 
 } // namespace
+
+void set_level_sources(GuiState* gui, IdentifiedModule identified, LevelFilesChanged changed) {
+    SettingLevels& l = levels_of(gui);
+    l.identified = identified;
+    l.changed = changed;
+}
+
+std::string game_level_module(GuiState* gui, const char* game) {
+    if (game == nullptr)
+        return "";
+    std::string module = game_module_of(game);
+    if (module.empty() && gui->setting_levels != nullptr && gui->setting_levels->identified)
+        module = gui->setting_levels->identified(gui, game);
+    return module;
+}
 
 void SettingLevelsDeleter::operator()(SettingLevels* l) const {
     if (l->refill_source != 0)
@@ -421,7 +440,8 @@ void update_level_choice(GuiState* gui) {
     SettingLevels& l = levels_of(gui);
     const std::string module = shown_module(gui);
     const std::string game = gui->rom_path != nullptr ? gui->rom_path : "";
-    const bool game_offered = !module.empty() && !game.empty() && game_module_of(game) == module;
+    const bool game_offered =
+        !module.empty() && !game.empty() && game_level_module(gui, game.c_str()) == module;
     SettingLevel level = l.level;
     if (level == SettingLevel::game && !game_offered)
         level = SettingLevel::system;
@@ -496,7 +516,7 @@ ValueKind option_value_kind(GuiState* gui, const std::string& key) {
 std::vector<std::string> game_level_files(GuiState* gui, const char* game) {
     if (game == nullptr)
         return {};
-    const std::string module = game_module_of(game);
+    const std::string module = game_level_module(gui, game);
     std::vector<std::string> files;
     for (SettingLevel level : {SettingLevel::system, SettingLevel::game}) {
         std::string path = level_file_path(level, home(gui), pgconfig_folder(gui), module, game);
@@ -510,7 +530,7 @@ std::string game_level_file(GuiState* gui, const char* game) {
     if (game == nullptr)
         return "";
     return level_file_path(SettingLevel::game, home(gui), pgconfig_folder(gui),
-                           game_module_of(game), game);
+                           game_level_module(gui, game), game);
 }
 
 void forget_own_files(GuiState* gui) {
@@ -559,6 +579,8 @@ bool delete_game_settings(GuiState* gui, const char* game) {
     l.own_listed = false;
     if (gui->game_view != nullptr)
         gtk_widget_queue_draw(gui->game_view);
+    if (removed && l.changed != nullptr)
+        l.changed(gui);
     if (l.level != SettingLevel::all_games) {
         reload(gui);
         show_level(gui);

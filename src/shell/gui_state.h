@@ -13,6 +13,10 @@
 struct FolderWalks;
 struct PlayedState;
 struct GamepadState;
+// Defined where GamepadState is: its devices are closed and its sources removed first.
+struct GamepadStateDeleter {
+    void operator()(GamepadState* pad) const;
+};
 struct PrefsAutosave;
 // Defined where PrefsAutosave is: its write under way is joined and its sources removed first.
 struct PrefsAutosaveDeleter {
@@ -117,7 +121,7 @@ struct GuiState {
     // The history, the views over it and the details pane (library/played_gtk.cpp), owned by
     // that module; the joystick on the list (input/gamepad_gtk.cpp), owned by that one.
     PlayedState* played = nullptr;
-    GamepadState* gamepad = nullptr;
+    std::unique_ptr<GamepadState, GamepadStateDeleter> gamepad;
     // The background saving of the preferences (prefs/autosave_gtk.cpp).
     std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> prefs_autosave;
     // Where the system pages edit and the override files read for it (settings/levels_gtk.cpp).

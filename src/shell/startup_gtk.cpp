@@ -336,6 +336,9 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     start_played(gui);
     // After the history's drawing of the names, which takes the column's first cell.
     show_own_settings_marks(gui);
+    // A CD image's module comes from its identified system; a changed level file changes what
+    // the pages' override notes say.
+    set_level_sources(gui, identified_module, judge_system_notes);
 
     GtkTreeModel* filter = gtk_tree_view_get_model(GTK_TREE_VIEW(gui->system_view));
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);

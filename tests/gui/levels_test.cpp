@@ -125,8 +125,12 @@ TEST_F(Levels, WidgetsShowMarkWriteAndResetTheLevelsValues) {
     EXPECT_TRUE(active(clipsides()));
     EXPECT_TRUE(bold(caption(clipsides())));
     ASSERT_EQ(level_menu(xscale(), gui()), nullptr); // nothing of its own to reset here
+    const std::string note = "Эмулятор возьмёт значение из файла " + box_.root() + "/" + game_file();
+    EXPECT_EQ(tooltip(xscale()).find(note), std::string::npos) << tooltip(xscale());
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(xscale()), 7);
     EXPECT_TRUE(bold(caption(xscale())));
+    // The override note follows the file at once: the game's file now replaces the option.
+    EXPECT_NE(tooltip(xscale()).find(note), std::string::npos) << tooltip(xscale());
     EXPECT_EQ(box_.read_file(game_file()).rfind("nes.clipsides 1\r\nnes.xscale 7", 0), 0u);
     // "Сбросить" from the widget's menu removes its line: the system's value shows again.
     GtkWidget* reset_menu = level_menu(xscale(), gui());
@@ -159,7 +163,12 @@ TEST_F(Levels, WidgetsShowMarkWriteAndResetTheLevelsValues) {
     choose(0);
     EXPECT_DOUBLE_EQ(spin(xscale()), 3.0);
     EXPECT_FALSE(bold(caption(xscale())));
-    EXPECT_EQ(tooltip(xscale()).find("nes.cfg"), std::string::npos);
+    EXPECT_EQ(tooltip(xscale()).find("Задано в файле"), std::string::npos) << tooltip(xscale());
+    // What the command line passes, the system's file written at its level replaces.
+    EXPECT_NE(tooltip(xscale()).find("Эмулятор возьмёт значение из файла " + box_.root() +
+                                     "/emu/nes.cfg"),
+              std::string::npos)
+        << tooltip(xscale());
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(xscale()), 4);
     EXPECT_TRUE(app_->changed("-nes.xscale"));
     EXPECT_EQ(box_.read_file("emu/nes.cfg").rfind("; my NES settings\nnes.xscale 5", 0), 0u);
