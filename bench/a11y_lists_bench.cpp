@@ -14,6 +14,7 @@
 
 #include "bench_common.h"
 #include "library/library.h"
+#include "prefs/prefs_keys.h"
 #include "shell/gui_state.h"
 #include "shell/startup.h"
 
@@ -99,8 +100,10 @@ int main(int argc, char** argv) {
     struct Case {
         int folders, hosts;
     };
-    const Case cases[] = {{0, 0},   {100, 0},   {300, 0},    {500, 0},
-                          {1000, 0}, {0, 1000}, {1000, 1000}};
+    // The bound, and lists beyond it, which a load cuts down to the bound.
+    const int most = int(kPrefsRememberedMax);
+    const Case cases[] = {{0, 0},       {100, 0},    {most, 0},   {0, most},
+                          {most, most}, {1000, 0},   {0, 1000},   {1000, 1000}};
     double base = 0;
     bool within = true;
     printf("%-28s %10s %10s\n", "remembered lists", "start-up", "cost");
@@ -114,14 +117,15 @@ int main(int argc, char** argv) {
         if (c.folders == 0 && c.hosts == 0)
             base = t;
         double cost = t - base;
-        within = within && cost <= kTargetCost;
+        if (c.folders <= most && c.hosts <= most && (c.folders == 0 || c.hosts == 0))
+            within = within && cost <= kTargetCost;
         char label[64];
         snprintf(label, sizeof label, "%d folders, %d hosts", c.folders, c.hosts);
         printf("%-28s %8.3f s %8.3f s\n", label, t, cost);
         fflush(stdout);
     }
-    printf("target: each list up to the bound adds at most %.0f ms: %s\n", kTargetCost * 1000,
-           within ? "met" : "NOT met");
+    printf("target: each list up to the bound (%d) adds at most %.0f ms: %s\n", most,
+           kTargetCost * 1000, within ? "met" : "NOT met");
 
     // The game list, a tree view, with 100,000 games listed at start, against the same list
     // with the bridge's client connected or not (compare with a run without the client).

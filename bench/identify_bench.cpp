@@ -135,8 +135,10 @@ int main() {
         probe.crc = uint32_t(i) * 2654435761u;
         probe.has_sha1 = true;
         entry.digest.probes.push_back(probe);
-        entry.match = {MatchStatus::identified, "Game " + std::to_string(i) + " (USA)",
-                       "Nintendo - Nintendo Entertainment System"};
+        const std::string game = "Game " + std::to_string(i) + " (USA)";
+        g_autofree gchar* sha1 = g_compute_checksum_for_string(G_CHECKSUM_SHA1, game.c_str(), -1);
+        entry.match = {MatchStatus::identified, game, "Nintendo - Nintendo Entertainment System",
+                       sha1};
         cache.files[root + "/library/Set " + std::to_string(i % 100) + "/Game " +
                     std::to_string(i) + ".nes"] = std::move(entry);
     }

@@ -20,6 +20,7 @@ int fuzz_identify_cache(const uint8_t* data, size_t size) {
         FUZZ_CHECK(it != again.files.end());
         FUZZ_CHECK(it->second.size == entry.size && it->second.mtime == entry.mtime);
         FUZZ_CHECK(it->second.match.game == entry.match.game);
+        FUZZ_CHECK(it->second.match.sha1 == entry.match.sha1);
         FUZZ_CHECK(it->second.digest.probes.size() == entry.digest.probes.size());
         FUZZ_CHECK(it->second.digest.tracks.size() == entry.digest.tracks.size());
     }

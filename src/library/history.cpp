@@ -60,12 +60,10 @@ GameHistory* find_or_add(std::vector<GameHistory>* games, const std::string& key
     return &games->back();
 }
 
-// A game first played before it could be identified was kept under its path; once it is
-// identified its history moves to the content's key.
-void fold_path_history(std::vector<GameHistory>* games, GameHistory* into) {
-    if (into->key.rfind(kPathPrefix, 0) == 0 || into->path.empty())
+// What `old_key` holds joins `into`, and the old entry goes.
+void fold_history(std::vector<GameHistory>* games, GameHistory* into, const std::string& old_key) {
+    if (old_key.empty() || old_key == into->key)
         return;
-    const std::string old_key = kPathPrefix + into->path;
     auto old = std::find_if(games->begin(), games->end(),
                             [&](const GameHistory& game) { return game.key == old_key; });
     if (old == games->end())
@@ -77,7 +75,22 @@ void fold_path_history(std::vector<GameHistory>* games, GameHistory* into) {
         into->favourite = true;
         into->favourite_since = old->favourite_since;
     }
-    games->erase(old); // `into` is not used again: the erase may have moved it
+    games->erase(old);
+}
+
+// Folds every old key into the entry of `key`, found again after each erase (which may move
+// it); a game first played before it could be identified was kept under its path.
+GameHistory* fold_old_keys(std::vector<GameHistory>* games, const std::string& key,
+                           const std::vector<std::string>& old_keys, bool with_path) {
+    std::vector<std::string> keys = old_keys;
+    GameHistory* game = find_game(games, key);
+    if (with_path && key.rfind(kPathPrefix, 0) != 0 && !game->path.empty())
+        keys.push_back(kPathPrefix + game->path);
+    for (const std::string& old_key : keys) {
+        fold_history(games, game, old_key);
+        game = find_game(games, key);
+    }
+    return game;
 }
 
 void apply_change(std::vector<GameHistory>* games, const HistoryChange& change) {
@@ -88,12 +101,14 @@ void apply_change(std::vector<GameHistory>* games, const HistoryChange& change) 
         game->last_start = std::max(game->last_start, bounded_time(change.time));
         if (!change.path.empty())
             game->path = change.path;
-        fold_path_history(games, game);
+        fold_old_keys(games, change.key, change.old_keys, true);
         break;
     case HistoryChange::Kind::play_time:
         game->play_seconds = bounded(game->play_seconds + bounded(change.seconds));
         break;
     case HistoryChange::Kind::favourite:
+        // The mark is the user's latest word: what the old keys held is joined first.
+        game = fold_old_keys(games, change.key, change.old_keys, false);
         game->favourite = change.favourite;
         game->favourite_since = change.favourite ? bounded_time(change.time) : 0;
         if (!change.path.empty() && game->path.empty())
@@ -227,12 +242,13 @@ void record(HistoryStore* store, HistoryChange change) {
 } // namespace
 
 void history_record_start(HistoryStore* store, const std::string& key, const std::string& path,
-                          gint64 now) {
+                          gint64 now, const std::vector<std::string>& old_keys) {
     HistoryChange change;
     change.kind = HistoryChange::Kind::start;
     change.key = key;
     change.path = path;
     change.time = now;
+    change.old_keys = old_keys;
     record(store, std::move(change));
 }
 
@@ -245,13 +261,14 @@ void history_record_play_time(HistoryStore* store, const std::string& key, gint6
 }
 
 void history_set_favourite(HistoryStore* store, const std::string& key, const std::string& path,
-                           bool favourite, gint64 now) {
+                           bool favourite, gint64 now, const std::vector<std::string>& old_keys) {
     HistoryChange change;
     change.kind = HistoryChange::Kind::favourite;
     change.key = key;
     change.path = path;
     change.favourite = favourite;
     change.time = now;
+    change.old_keys = old_keys;
     record(store, std::move(change));
 }
 

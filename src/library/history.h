@@ -38,6 +38,9 @@ struct HistoryChange {
     gint64 time = 0;    // start: when; favourite: when marked (Unix µs)
     gint64 seconds = 0; // play_time: how long it ran
     bool favourite = false;
+    // start and favourite: keys the game was kept under before (its database entry, its path);
+    // what they hold joins `key`.
+    std::vector<std::string> old_keys;
 };
 
 struct HistoryStore {
@@ -48,9 +51,8 @@ struct HistoryStore {
 // The key a game's history is kept under: its identified content's SHA-1 (lower-case hex),
 // which stays with a renamed or moved file, else its absolute path.
 std::string history_key(const char* content_sha1, const char* absolute_path);
-// The key of a game the databases identified, where its checksum is not at hand: the database
-// entry it matched (the DAT's system name and the game's name), which stays with the content
-// as the checksum does.
+// The key earlier versions kept an identified game under: the database entry it matched (the
+// DAT's system name and the game's name). Still read, and joined into the SHA-1 key.
 std::string history_game_key(const std::string& dat_system, const std::string& game_name);
 
 // The games of a history file's text. A text that is not one of ours (not a key file, too
@@ -59,12 +61,15 @@ std::vector<GameHistory> parse_history(const char* text, gsize length, std::stri
 // The file's text for `games`.
 std::string format_history(const std::vector<GameHistory>& games);
 
-// Changes recorded now, shown at once and written by the next save.
+// Changes recorded now, shown at once and written by the next save. A start or a mark joins
+// into `key` what `old_keys` hold (HistoryChange::old_keys); a start under a key that is not a
+// path also joins the plays kept under its path.
 void history_record_start(HistoryStore* store, const std::string& key, const std::string& path,
-                          gint64 now);
+                          gint64 now, const std::vector<std::string>& old_keys = {});
 void history_record_play_time(HistoryStore* store, const std::string& key, gint64 seconds);
 void history_set_favourite(HistoryStore* store, const std::string& key, const std::string& path,
-                           bool favourite, gint64 now);
+                           bool favourite, gint64 now,
+                           const std::vector<std::string>& old_keys = {});
 
 // Applies `changes` to `games` and bounds the result; the store's own view and the save both
 // use it.

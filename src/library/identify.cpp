@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/bounded_file.h"
 
@@ -296,11 +297,23 @@ long find_rom(const GameDatabase& db, const Probe& probe, const char* file_name,
     return found;
 }
 
-GameMatch identified(const GameDatabase& db, uint32_t game) {
+std::string sha1_text(const std::array<uint8_t, 20>& sha1) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(40);
+    for (uint8_t byte : sha1) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+GameMatch identified(const GameDatabase& db, uint32_t game, std::string sha1) {
     GameMatch match;
     match.status = MatchStatus::identified;
     match.game = db.games[game].name;
     match.system = db.systems[db.games[game].system];
+    match.sha1 = std::move(sha1);
     return match;
 }
 
@@ -343,6 +356,15 @@ long match_cue(const GameDatabase& db, const FileDigest& digest) {
             return long(game);
     }
     return -1;
+}
+
+// The SHA-1 the database gives the first track of a disc, "" when it gives none.
+std::string first_track_sha1(const GameDatabase& db, uint32_t game) {
+    for (uint32_t i = db.games[game].first_rom;
+         i < db.games[game].first_rom + db.games[game].rom_count; ++i)
+        if (!is_sheet_name(db.roms[i].name))
+            return db.roms[i].has_sha1 ? sha1_text(db.roms[i].sha1) : std::string();
+    return "";
 }
 
 } // namespace
@@ -450,13 +472,19 @@ GameMatch match_digest(const GameDatabase& db, const char* file_name, const File
         if (!digest.tracks.empty()) {
             long game = match_cue(db, digest);
             if (game >= 0)
-                return identified(db, uint32_t(game));
+                return identified(db, uint32_t(game), first_track_sha1(db, uint32_t(game)));
         }
     } else {
         for (const Probe& probe : digest.probes) {
             long rom = find_rom(db, probe, file_name, digest.kind == DigestKind::gzip);
-            if (rom >= 0)
-                return identified(db, db.roms[size_t(rom)].game);
+            if (rom < 0)
+                continue;
+            // Where both have one they agree; an archive's directory has none.
+            const DatRom& row = db.roms[size_t(rom)];
+            std::string sha1 = row.has_sha1     ? sha1_text(row.sha1)
+                               : probe.has_sha1 ? sha1_text(probe.sha1)
+                                                : std::string();
+            return identified(db, row.game, std::move(sha1));
         }
     }
     // Not proven: a name the database knows only says that this is a different dump.

@@ -68,12 +68,16 @@ struct GameMatch {
     MatchStatus status = MatchStatus::unknown;
     std::string game;   // the game's name (identified), or the name-alike entry's (mismatch)
     std::string system; // the DAT's header name
+    // Identified: the SHA-1 of the content matched (lower-case hex), as the database gives it,
+    // else as read (without the header the database leaves out); "" when neither has one.
+    std::string sha1;
 };
 
 // Matches a digest of the file named `file_name` (no folder) against the database: by CRC32 and
 // size, confirmed by SHA-1 where both sides have it; a CUE sheet when every track file matches
 // a track of one game and that game has no other track. Without a match, a file (or ZIP
-// member) whose name is a ROM name of the database is a mismatch.
+// member) whose name is a ROM name of the database is a mismatch. A CUE sheet's SHA-1 is that of
+// its game's first track in the database, so any sheet over the same tracks names one content.
 GameMatch match_digest(const GameDatabase& db, const char* file_name, const FileDigest& digest);
 
 // What the status bar says of a game's match.

@@ -101,6 +101,18 @@ bool parse_crc_field(std::string_view text, uint32_t* out) {
     return true;
 }
 
+// "-" for none, else 40 lower-case hex digits.
+bool parse_sha1_field(std::string_view text, std::string* out) {
+    out->clear();
+    if (text == "-")
+        return true;
+    uint8_t bytes[20];
+    if (!parse_hex_bytes(text, bytes, sizeof bytes))
+        return false;
+    hex_into(*out, bytes, sizeof bytes);
+    return true;
+}
+
 std::vector<std::string_view> split_tabs(std::string_view line) {
     std::vector<std::string_view> fields;
     size_t start = 0;
@@ -144,11 +156,12 @@ bool parse_body(std::string_view body, IdentifyCache& cache) {
         if (f[0] == "F") {
             uint64_t kind = 0, status = 0;
             CachedFile entry;
-            if (f.size() != 8 || !unescape(f[1], path) || path.empty() ||
+            if (f.size() != 9 || !unescape(f[1], path) || path.empty() ||
                 !parse_decimal(f[2], &entry.size) || !parse_signed(f[3], &entry.mtime) ||
                 !parse_decimal(f[4], &kind) || kind > uint64_t(DigestKind::cue) ||
                 !parse_decimal(f[5], &status) || status > uint64_t(MatchStatus::mismatch) ||
-                !unescape(f[6], entry.match.game) || !unescape(f[7], entry.match.system))
+                !unescape(f[6], entry.match.game) || !unescape(f[7], entry.match.system) ||
+                !parse_sha1_field(f[8], &entry.match.sha1))
                 return false;
             entry.digest.kind = DigestKind(kind);
             entry.digest.complete = true;
@@ -226,6 +239,8 @@ std::string identify_cache_text(const IdentifyCache& cache) {
         escape_into(out, entry.match.game);
         out += '\t';
         escape_into(out, entry.match.system);
+        out += '\t';
+        out += entry.match.sha1.empty() ? std::string("-") : entry.match.sha1;
         out += '\n';
         for (const Probe& probe : entry.digest.probes) {
             out += "P\t" + std::to_string(probe.size) + '\t';

@@ -25,7 +25,7 @@ struct IdentifyCache {
 };
 
 // The cache's form; a cache of any other form is dropped.
-constexpr int kIdentifyCacheVersion = 1;
+constexpr int kIdentifyCacheVersion = 2;
 // No user's cache comes near this; a larger file is not read.
 constexpr size_t kIdentifyCacheLimit = 512u * 1024 * 1024;
 

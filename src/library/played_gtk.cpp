@@ -89,8 +89,9 @@ struct PlayedState {
     int pane_position = -1;
     // The paths of the recent or favourites view that are gone.
     std::unordered_set<std::string> missing;
-    // The keys of the favourites, for the list's stars.
+    // The keys of the favourites, for the list's stars, and of every game kept.
     std::unordered_set<std::string> favourites;
+    std::unordered_set<std::string> keys;
     // The key each path was last kept under, where that is not the path itself: a game
     // identified earlier is found before identification has looked at it again.
     std::unordered_map<std::string, std::string> key_of_path;
@@ -127,12 +128,13 @@ const GameMatch* identified_match(GuiState* gui, const char* path) {
     return match != nullptr && match->status == MatchStatus::identified ? match : nullptr;
 }
 
-// The identified game's database entry, which stays with its content when the file is renamed
-// or moved; else the key the path had last, else the path.
+// The identified game's content, which stays with it when the file is renamed or moved; else
+// (not yet or no longer identified) the key the path had last, else the path.
 std::string game_key(GuiState* gui, const char* path) {
-    if (const GameMatch* match = identified_match(gui, path))
-        return history_game_key(match->system, match->game);
+    const GameMatch* match = identified_match(gui, path);
     const std::string absolute = absolute_path(path);
+    if (match != nullptr)
+        return history_key(match->sha1.c_str(), absolute.c_str());
     if (gui->played != nullptr) {
         auto known = gui->played->key_of_path.find(absolute);
         if (known != gui->played->key_of_path.end())
@@ -141,11 +143,36 @@ std::string game_key(GuiState* gui, const char* path) {
     return history_key(nullptr, absolute.c_str());
 }
 
+// The keys earlier versions kept the game under, whose plays and star join its key: its
+// database entry, and its path.
+std::vector<std::string> old_keys(GuiState* gui, const char* path) {
+    std::vector<std::string> keys;
+    if (const GameMatch* match = identified_match(gui, path))
+        keys.push_back(history_game_key(match->system, match->game));
+    keys.push_back(history_key(nullptr, absolute_path(path).c_str()));
+    return keys;
+}
+
+// The key the game's history is under now: its own when it has an entry, else the first old
+// key that has one (joined at its next launch or mark).
+std::string held_key(GuiState* gui, const char* path) {
+    std::string key = game_key(gui, path);
+    const PlayedState* played = gui->played;
+    if (played == nullptr || played->keys.count(key) > 0)
+        return key;
+    for (std::string& old : old_keys(gui, path))
+        if (played->keys.count(old) > 0)
+            return old;
+    return key;
+}
+
 void refresh_favourites(PlayedState* played) {
     played->favourites.clear();
     played->key_of_path.clear();
+    played->keys.clear();
     const std::string path_key = history_key(nullptr, "");
     for (const GameHistory& game : played->store.games) {
+        played->keys.insert(game.key);
         if (game.favourite)
             played->favourites.insert(game.key);
         if (!game.path.empty() && game.key.rfind(path_key, 0) != 0)
@@ -669,7 +696,8 @@ void played_launch_started(GuiState* gui, const char* game) {
     played->running = true;
     played->run_key = game_key(gui, game);
     played->run_started = g_get_monotonic_time();
-    history_record_start(&played->store, played->run_key, absolute_path(game), now_us());
+    history_record_start(&played->store, played->run_key, absolute_path(game), now_us(),
+                         old_keys(gui, game));
     save_now(gui);
 }
 
@@ -689,12 +717,12 @@ void played_launch_ended(GuiState* gui) {
 const GameHistory* played_history_of(GuiState* gui, const char* game) {
     if (gui->played == nullptr || game == nullptr)
         return nullptr;
-    return history_find(gui->played->store, game_key(gui, game));
+    return history_find(gui->played->store, held_key(gui, game));
 }
 
 bool played_is_favourite(GuiState* gui, const char* game) {
     return gui->played != nullptr && game != nullptr && !gui->played->favourites.empty() &&
-           gui->played->favourites.count(game_key(gui, game)) > 0;
+           gui->played->favourites.count(held_key(gui, game)) > 0;
 }
 
 void played_set_favourite(GuiState* gui, const char* game, bool favourite) {
@@ -702,7 +730,7 @@ void played_set_favourite(GuiState* gui, const char* game, bool favourite) {
     if (played == nullptr || game == nullptr)
         return;
     history_set_favourite(&played->store, game_key(gui, game), absolute_path(game), favourite,
-                          now_us());
+                          now_us(), old_keys(gui, game));
     save_now(gui);
     // The favourites view loses the row taken out of it.
     if (gui->list_shows == kShowFavourites)

@@ -361,26 +361,37 @@ TEST_F(Played, ThePanesDividerAndTheCoversFolderSurviveARestart) {
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app_->settings_widget("gamepadlist"))));
 }
 
+// The SHA-1 of the test ROM's content, without its iNES header, as a DAT gives it.
+std::string content_sha1(const std::string& rom) {
+    const std::string content = rom.substr(16);
+    g_autofree gchar* sha1 = g_compute_checksum_for_data(
+        G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(content.data()), content.size());
+    return sha1;
+}
+
 // A DAT file naming the test ROM's content (without its iNES header) as one game.
 std::string test_rom_dat(const std::string& rom) {
     const std::string content = rom.substr(16);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(content.data()), uInt(content.size()));
-    g_autofree gchar* sha1 = g_compute_checksum_for_data(
-        G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(content.data()), content.size());
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(content.data()), uInt(content.size()));
     g_autofree gchar* text = g_strdup_printf(
         "<?xml version=\"1.0\"?>\n<datafile><header><name>Nintendo - Nintendo Entertainment "
         "System</name></header>\n<game name=\"Green Screen (World)\"><rom name=\"Green Screen "
         "(World).nes\" size=\"%zu\" crc=\"%08lx\" sha1=\"%s\"/></game>\n</datafile>\n",
-        content.size(), crc, sha1);
+        content.size(), crc, content_sha1(rom).c_str());
     return text;
 }
 
-TEST_F(Played, AnIdentifiedGameIsNamedHasItsCoverAndKeepsItsHistoryWhenRenamed) {
+void write_test_rom_dat(const std::string& rom) {
     const std::string dats = std::string(g_get_user_data_dir()) + "/rovena/dat";
     g_mkdir_with_parents(dats.c_str(), 0700);
-    const std::string dat = test_rom_dat(file_bytes(rom_a_));
+    const std::string dat = test_rom_dat(rom);
     ASSERT_TRUE(g_file_set_contents((dats + "/nes.xml").c_str(), dat.data(), gssize(dat.size()),
                                     nullptr));
+}
+
+TEST_F(Played, AnIdentifiedGameIsNamedHasItsCoverAndKeepsItsHistoryWhenRenamed) {
+    write_test_rom_dat(file_bytes(rom_a_));
     GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 100, 200);
     gdk_pixbuf_fill(picture, 0x00ff00ff);
     const std::string boxarts =
@@ -413,6 +424,10 @@ TEST_F(Played, AnIdentifiedGameIsNamedHasItsCoverAndKeepsItsHistoryWhenRenamed) 
 
     launch();
     played_set_favourite(gui(), gui()->rom_path, true);
+    // Kept under the content's SHA-1, which the file carries wherever it goes.
+    const GameHistory* history = played_history_of(gui(), gui()->rom_path);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->key, "sha1:" + content_sha1(file_bytes(rom_a_)));
     // Renamed and listed again: the same game, with its plays and its star.
     ASSERT_EQ(rename(rom_a_.c_str(), (games() + "/renamed.nes").c_str()), 0);
     refresh_list(nullptr, gui());
@@ -423,6 +438,59 @@ TEST_F(Played, AnIdentifiedGameIsNamedHasItsCoverAndKeepsItsHistoryWhenRenamed) 
     select(1);
     ASSERT_STREQ(gui()->rom_path, (games() + "/renamed.nes").c_str());
     EXPECT_EQ(label("detailplays"), "Запусков: 1");
+}
+
+TEST_F(Played, PlaysKeptUnderTheDatabaseEntryJoinTheContentsKeyAtTheNextLaunch) {
+    write_test_rom_dat(file_bytes(rom_a_));
+    // What an earlier version kept: the game under its database entry, starred, from elsewhere.
+    GameHistory old;
+    old.key = history_game_key("Nintendo - Nintendo Entertainment System", "Green Screen (World)");
+    old.path = box_->root() + "/elsewhere/green.nes";
+    old.last_start = 1000000;
+    old.plays = 3;
+    old.play_seconds = 600;
+    old.favourite = true;
+    old.favourite_since = 2000000;
+    ASSERT_EQ(app_->quit(), 0);
+    app_.reset();
+    const std::string history_file = std::string(g_get_user_data_dir()) + "/rovena/history.ini";
+    const std::string text = format_history({old});
+    ASSERT_TRUE(
+        g_file_set_contents(history_file.c_str(), text.data(), gssize(text.size()), nullptr));
+    start();
+
+    list_games();
+    ASSERT_TRUE(run_until(
+        [&] {
+            return app_->status_text("sbnumber").find("Опознано: 1 из 2") != std::string::npos &&
+                   identification_done(gui());
+        },
+        10000))
+        << app_->status_text("sbnumber");
+    // Shown as it was before any launch: its star and its plays.
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"★ a.nes", "b.nes"}));
+    select(1);
+    select(0);
+    EXPECT_EQ(label("detailplays"), "Запусков: 3");
+
+    launch();
+    const std::string key = "sha1:" + content_sha1(file_bytes(rom_a_));
+    const GameHistory* history = played_history_of(gui(), rom_a_.c_str());
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->key, key);
+    EXPECT_EQ(history->plays, 4);
+    EXPECT_TRUE(history->favourite);
+    EXPECT_EQ(history->favourite_since, 2000000);
+    EXPECT_EQ(history->path, rom_a_);
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"★ a.nes", "b.nes"}));
+    // The file holds the game once, under the new key.
+    std::string problem;
+    const std::string saved = file_bytes(history_file);
+    std::vector<GameHistory> games = parse_history(saved.data(), saved.size(), &problem);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].key, key);
+    EXPECT_EQ(games[0].plays, 4);
 }
 
 // A joystick whose records the test writes into a pipe.

@@ -418,7 +418,7 @@ TEST(PrefsFile, AFileThatIsNoKeyFileMeansDefaults) {
     EXPECT_TRUE(app.changed_list().empty());
 }
 
-TEST(PrefsFile, LongListsKeepTheMostRecentThousandAndSaySo) {
+TEST(PrefsFile, LongListsKeepTheMostRecentThreeHundredAndSaySo) {
     Sandbox box;
     box.prepare_emulator_files();
     make_games(box);
@@ -434,38 +434,38 @@ TEST(PrefsFile, LongListsKeepTheMostRecentThousandAndSaySo) {
     ASSERT_EQ(app.status(), 0);
     std::vector<std::string> folders_back =
         text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->folder_combo)), 0);
-    ASSERT_EQ(folders_back.size(), 1000u);
+    ASSERT_EQ(folders_back.size(), 300u);
     EXPECT_EQ(folders_back.front(), box.root() + "/missing0");
-    EXPECT_EQ(folders_back.back(), box.root() + "/missing999");
+    EXPECT_EQ(folders_back.back(), box.root() + "/missing299");
     EXPECT_STREQ(app.gui()->rom_dir, (box.root() + "/g2").c_str());
     EXPECT_EQ(game_names(app), (std::vector<std::string>{"Delta.nes", "Echo.zip"}));
     std::vector<std::string> hosts_back =
         text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->host_combo)), 0);
-    ASSERT_EQ(hosts_back.size(), 1000u);
+    ASSERT_EQ(hosts_back.size(), 300u);
     EXPECT_EQ(hosts_back.front(), "host0");
-    EXPECT_EQ(hosts_back.back(), "host999");
+    EXPECT_EQ(hosts_back.back(), "host299");
     std::string log = app.frontend_log();
-    EXPECT_NE(log.find("Запомненных папок слишком много: оставлены последние 1000 из 100000.\n"),
+    EXPECT_NE(log.find("Запомненных папок слишком много: оставлены последние 300 из 100000.\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("Запомненных хостов слишком много: оставлены последние 1000 из 5000.\n"),
+    EXPECT_NE(log.find("Запомненных хостов слишком много: оставлены последние 300 из 5000.\n"),
               std::string::npos)
         << log;
     app.show();
     flush_events();
 }
 
-TEST(PrefsFile, ListsOfAThousandAreKeptWholeWithoutALogLine) {
+TEST(PrefsFile, ListsOfThreeHundredAreKeptWholeWithoutALogLine) {
     Sandbox box;
     box.prepare_emulator_files();
     std::string hosts = "Hosts=";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 300; ++i)
         hosts += "host" + std::to_string(i) + ";";
     write_path(box.prefs_file(), "[GUI]\n" + hosts + "\n");
     App app;
     ASSERT_EQ(app.status(), 0);
     EXPECT_EQ(text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->host_combo)), 0).size(),
-              1000u);
+              300u);
     EXPECT_EQ(app.frontend_log().find("слишком много"), std::string::npos);
 }
 

@@ -26,13 +26,15 @@ TEST(HistoryKey, ContentWhenIdentifiedElseThePath) {
     EXPECT_NE(history_game_key("A", "B/C"), history_game_key("A/B", "C"));
 }
 
-// A sequence of launches: each row a start (with the key a game has then) and its run time.
+// A sequence of launches: each row a start (with the key a game has then, and the keys it was
+// kept under before) and its run time.
 TEST(HistoryStore, LaunchesRenamesAndIdentification) {
     struct Launch {
-        const char* sha1;
+        std::string key;
         const char* path;
         gint64 start;
         gint64 seconds;
+        std::vector<std::string> old_keys;
     };
     struct Case {
         const char* what;
@@ -42,31 +44,43 @@ TEST(HistoryStore, LaunchesRenamesAndIdentification) {
         std::string path;
         size_t games;
     };
+    const std::string sha1 = history_key(kSha1, "");
+    const std::string entry = history_game_key("Sys", "Game");
+    auto by_path = [](const char* path) { return history_key(nullptr, path); };
     const std::vector<Case> cases = {
-        {"one launch", {{kSha1, "/g/a.nes", 100, 30}}, kSha1Lower, 1, 30, 100, "/g/a.nes", 1},
+        {"one launch", {{sha1, "/g/a.nes", 100, 30, {}}}, kSha1Lower, 1, 30, 100, "/g/a.nes", 1},
         {"two launches add up",
-         {{kSha1, "/g/a.nes", 100, 30}, {kSha1, "/g/a.nes", 500, 100}},
+         {{sha1, "/g/a.nes", 100, 30, {}}, {sha1, "/g/a.nes", 500, 100, {}}},
          kSha1Lower, 2, 130, 500, "/g/a.nes", 1},
         {"an identified file renamed keeps its history and takes the new path",
-         {{kSha1, "/g/a.nes", 100, 30}, {kSha1, "/other/b.nes", 200, 10}},
+         {{sha1, "/g/a.nes", 100, 30, {}}, {sha1, "/other/b.nes", 200, 10, {}}},
          kSha1Lower, 2, 40, 200, "/other/b.nes", 1},
         {"a file not identified renamed is another game",
-         {{"", "/g/a.nes", 100, 30}, {"", "/g/b.nes", 200, 10}},
+         {{by_path("/g/a.nes"), "/g/a.nes", 100, 30, {}},
+          {by_path("/g/b.nes"), "/g/b.nes", 200, 10, {}}},
          "path:/g/b.nes", 1, 10, 200, "/g/b.nes", 2},
         {"a file identified later brings its earlier plays",
-         {{"", "/g/a.nes", 100, 30}, {kSha1, "/g/a.nes", 200, 10}},
+         {{by_path("/g/a.nes"), "/g/a.nes", 100, 30, {}}, {sha1, "/g/a.nes", 200, 10, {}}},
          kSha1Lower, 2, 40, 200, "/g/a.nes", 1},
-        {"by its database entry too", {{"", "/g/a.nes", 100, 30}, {"game", "/g/a.nes", 200, 10}},
-         history_game_key("Sys", "Game"), 2, 40, 200, "/g/a.nes", 1},
+        {"plays kept under the database entry join the SHA-1, from another path",
+         {{entry, "/g/a.nes", 100, 30, {}},
+          {sha1, "/g/b.nes", 200, 10, {entry, by_path("/g/b.nes")}}},
+         kSha1Lower, 2, 40, 200, "/g/b.nes", 1},
+        {"and those under an old path and the entry both",
+         {{by_path("/g/old.nes"), "/g/old.nes", 100, 30, {}},
+          {entry, "/g/a.nes", 150, 5, {}},
+          {sha1, "/g/a.nes", 120, 10, {entry, by_path("/g/old.nes")}}},
+         kSha1Lower, 3, 45, 150, "/g/a.nes", 1},
+        {"an old key with nothing under it changes nothing",
+         {{by_path("/g/x.nes"), "/g/x.nes", 100, 30, {}},
+          {sha1, "/g/a.nes", 200, 10, {entry, by_path("/g/a.nes")}}},
+         kSha1Lower, 1, 10, 200, "/g/a.nes", 2},
     };
     for (const Case& c : cases) {
         HistoryStore store;
         for (const Launch& launch : c.launches) {
-            const std::string key = strcmp(launch.sha1, "game") == 0
-                                        ? history_game_key("Sys", "Game")
-                                        : history_key(launch.sha1, launch.path);
-            history_record_start(&store, key, launch.path, launch.start);
-            history_record_play_time(&store, key, launch.seconds);
+            history_record_start(&store, launch.key, launch.path, launch.start, launch.old_keys);
+            history_record_play_time(&store, launch.key, launch.seconds);
         }
         const GameHistory* game = history_find(store, c.key);
         ASSERT_NE(game, nullptr) << c.what;
@@ -88,6 +102,39 @@ TEST(HistoryStore, LaunchesRenamesAndIdentification) {
             EXPECT_EQ(again[i].play_seconds, store.games[i].play_seconds) << c.what;
             EXPECT_EQ(again[i].last_start, store.games[i].last_start) << c.what;
         }
+    }
+}
+
+// A star kept under an old key follows the game to its SHA-1 key, by a launch or by a mark.
+TEST(HistoryStore, StarsUnderAnOldKeyJoinTheNewOne) {
+    const std::string sha1 = history_key(kSha1, "");
+    const std::string entry = history_game_key("Sys", "Game");
+    struct Case {
+        const char* what;
+        bool launch;         // else the star is set again, to `favourite`
+        bool favourite;      // what the new key holds afterwards
+        gint64 since, plays; // of the new key's entry
+    } cases[] = {
+        {"a launch brings the star and its time", true, true, 10, 2},
+        {"taking the star away leaves none under either key", false, false, 0, 1},
+        {"marking again takes the new time", false, true, 50, 1},
+    };
+    for (const Case& c : cases) {
+        HistoryStore store;
+        history_set_favourite(&store, entry, "/g/a.nes", true, 10);
+        history_record_start(&store, entry, "/g/a.nes", 20);
+        if (c.launch)
+            history_record_start(&store, sha1, "/g/b.nes", 30, {entry});
+        else
+            history_set_favourite(&store, sha1, "/g/b.nes", c.favourite, 50, {entry});
+        EXPECT_EQ(history_find(store, entry), nullptr) << c.what;
+        const GameHistory* game = history_find(store, sha1);
+        ASSERT_NE(game, nullptr) << c.what;
+        EXPECT_EQ(game->favourite, c.favourite) << c.what;
+        EXPECT_EQ(game->favourite_since, c.since) << c.what;
+        EXPECT_EQ(game->plays, c.plays) << c.what;
+        EXPECT_EQ(game->path, "/g/b.nes") << c.what;
+        EXPECT_EQ(history_favourites(store).size(), c.favourite ? 1u : 0u) << c.what;
     }
 }
 

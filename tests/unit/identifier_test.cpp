@@ -86,6 +86,12 @@ TEST_F(IdentifierTest, ResultsThenARestartFromTheCache) {
     EXPECT_EQ(first["roms/alpha.nes"].status, MatchStatus::identified);
     EXPECT_EQ(first["roms/alpha.nes"].game, "Alpha Quest (USA)");
     EXPECT_EQ(first["roms/alpha.nes"].system, "Nintendo - Nintendo Entertainment System");
+    // The DAT has no SHA-1: the one read names the content.
+    const std::string alpha = pattern(40960, 1);
+    g_autofree gchar* alpha_sha1 = g_compute_checksum_for_data(
+        G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(alpha.data()), alpha.size());
+    EXPECT_EQ(first["roms/alpha.nes"].sha1, alpha_sha1);
+    EXPECT_EQ(first["roms/other.nes"].sha1, "");
     EXPECT_EQ(first["roms/other.nes"].status, MatchStatus::unknown);
     EXPECT_EQ(first["roms/gone.nes"].status, MatchStatus::unknown);
     struct stat st;
@@ -96,6 +102,7 @@ TEST_F(IdentifierTest, ResultsThenARestartFromTheCache) {
     alter_keeping_time("roms/alpha.nes", pattern(40960, 3));
     auto again = identify({"roms/alpha.nes"});
     EXPECT_EQ(again["roms/alpha.nes"].game, "Alpha Quest (USA)");
+    EXPECT_EQ(again["roms/alpha.nes"].sha1, alpha_sha1);
 
     // A new time is a new file.
     write("roms/alpha.nes", pattern(40960, 3) + "x");

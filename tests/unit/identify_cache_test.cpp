@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <string>
 
@@ -30,7 +31,8 @@ IdentifyCache sample_cache(const std::string& root) {
     bare.size = 40960;
     bare.crc = 0x5872a090;
     plain.digest.probes = {whole, bare};
-    plain.match = {MatchStatus::identified, "Игра\t(Россия)\\", "Nintendo - NES"};
+    plain.match = {MatchStatus::identified, "Игра\t(Россия)\\", "Nintendo - NES",
+                   "0123456789abcdef0123456789abcdef01234567"};
     // Names with every character the form escapes.
     cache.files[root + "/roms/a\tb\nc\\d\r.nes"] = plain;
 
@@ -44,7 +46,7 @@ IdentifyCache sample_cache(const std::string& root) {
     member.crc = 0;
     member.name = "readme.txt";
     zip.digest.probes = {member};
-    zip.match = {MatchStatus::mismatch, "Beta", "S"};
+    zip.match = {MatchStatus::mismatch, "Beta", "S", ""};
     cache.files[root + "/roms/b.zip"] = zip;
 
     CachedFile cue;
@@ -70,6 +72,7 @@ void expect_same(const IdentifyCache& a, const IdentifyCache& b) {
         EXPECT_EQ(entry.match.status, other.match.status);
         EXPECT_EQ(entry.match.game, other.match.game);
         EXPECT_EQ(entry.match.system, other.match.system);
+        EXPECT_EQ(entry.match.sha1, other.match.sha1);
         ASSERT_EQ(entry.digest.probes.size(), other.digest.probes.size());
         for (size_t i = 0; i < entry.digest.probes.size(); ++i) {
             const Probe& p = entry.digest.probes[i];
@@ -92,6 +95,22 @@ void expect_same(const IdentifyCache& a, const IdentifyCache& b) {
     }
 }
 
+// A cache's text with `from` replaced by `to` and its end line made again, so that the change
+// alone is what its reader can object to.
+std::string changed_and_sealed(const std::string& text, const std::string& from,
+                               const std::string& to) {
+    const size_t end = text.rfind("end\t");
+    std::string body = text.substr(0, end);
+    const size_t at = body.find(from);
+    if (at == std::string::npos)
+        return "";
+    body.replace(at, from.size(), to);
+    const std::string count = text.substr(end + 4, text.find('\t', end + 4) - end - 4);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    g_autofree gchar* line = g_strdup_printf("end\t%s\t%08lx\n", count.c_str(), crc);
+    return body + line;
+}
+
 class IdentifyCacheFile : public TempDir {};
 
 TEST_F(IdentifyCacheFile, SavedCacheReadsBackWhole) {
@@ -111,8 +130,14 @@ TEST_F(IdentifyCacheFile, UntrustedCachesReadEmpty) {
     IdentifyCache check;
     ASSERT_TRUE(parse_identify_cache(good.data(), good.size(), check));
 
-    std::string newer = good;
-    newer.replace(newer.find("\t1\n"), 3, "\t2\n");
+    // Sealed again, a change of nothing still reads.
+    const std::string resealed = changed_and_sealed(good, "dats", "dats");
+    ASSERT_TRUE(parse_identify_cache(resealed.data(), resealed.size(), check));
+    // The first cache form kept no SHA-1: it is dropped, and rebuilt by its reader.
+    const std::string older = changed_and_sealed(good, "cache\t2\n", "cache\t1\n");
+    const std::string newer = changed_and_sealed(good, "cache\t2\n", "cache\t3\n");
+    const std::string bad_sha1 = changed_and_sealed(
+        good, "\t0123456789abcdef0123456789abcdef01234567\n", "\t0123456789abcdef\n");
     std::string foreign = "[Settings]\nkey=value\n";
     std::string flipped = good;
     flipped[flipped.find("Nintendo")] = 'n';
@@ -123,7 +148,9 @@ TEST_F(IdentifyCacheFile, UntrustedCachesReadEmpty) {
         const char* what;
         std::string text;
     } cases[] = {
+        {"older version", older},
         {"newer version", newer},
+        {"a SHA-1 that is not one", bad_sha1},
         {"foreign", foreign},
         {"one byte changed", flipped},
         {"cut before its end line", no_end},

@@ -30,6 +30,12 @@ std::string read_fixture(const char* name) {
     return out;
 }
 
+std::string sha1_of(const std::string& content) {
+    g_autofree gchar* sum = g_compute_checksum_for_data(
+        G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(content.data()), content.size());
+    return sum;
+}
+
 const char kNesSystem[] = "Nintendo - Nintendo Entertainment System (Headerless) (20240101-000000)";
 
 class Identify : public TempDir {
@@ -153,6 +159,12 @@ TEST_F(Identify, MatchesFilesOfEveryKind) {
     write("roms/alpha-headered.nes", std::string("NES\x1a\x02\x01", 6) + std::string(10, '\0') + alpha);
     write("roms/renamed.bin", alpha);
     write("roms/beta.nes", pattern(8192, 2));
+    // A disc's track as a plain file, with and without an iNES header: its DAT row has no SHA-1,
+    // so the one read names the content.
+    const std::string lone = pattern(2352 * 4, 7);
+    write("roms/lone.bin", lone);
+    write("roms/lone-headered.nes",
+          std::string("NES\x1a\x02\x01", 6) + std::string(10, '\0') + lone);
     // The right CRC and size, but the DAT's SHA-1 says another content.
     write("roms/Gamma (Japan).nes", pattern(16384, 3));
     write("roms/gamma-renamed.nes", pattern(16384, 3));
@@ -173,37 +185,44 @@ TEST_F(Identify, MatchesFilesOfEveryKind) {
     write("roms/fake.zip", "PK not really");
     write("roms/fake.gz", std::string("\x1f\x8b", 2));
 
+    const std::string alpha_sha1 = sha1_of(alpha), snes_sha1 = sha1_of(pattern(8192 * 4, 4));
     struct Case {
         const char* file;
         MatchStatus status;
         const char* game;
+        std::string sha1;
     } cases[] = {
-        {"Alpha Quest (USA).nes", MatchStatus::identified, "Alpha Quest (USA)"},
-        {"alpha-headered.nes", MatchStatus::identified, "Alpha Quest (USA)"},
-        {"renamed.bin", MatchStatus::identified, "Alpha Quest (USA)"},
-        {"beta.nes", MatchStatus::identified, "Бета Гонки (Россия)"},
-        {"Gamma (Japan).nes", MatchStatus::mismatch, "Gamma (Japan)"},
-        {"gamma-renamed.nes", MatchStatus::unknown, ""},
-        {"Beta Racer (Europe).nes", MatchStatus::mismatch, "Бета Гонки (Россия)"},
-        {"unknown.nes", MatchStatus::unknown, ""},
-        {"empty.nes", MatchStatus::unknown, ""},
-        {"epsilon.smc", MatchStatus::identified, "Epsilon (USA)"},
-        {"epsilon.nes", MatchStatus::unknown, ""},
-        {"epsilon.sfc", MatchStatus::identified, "Epsilon (USA)"},
-        {"alpha.zip", MatchStatus::identified, "Alpha Quest (USA)"},
-        {"alpha-encrypted.zip", MatchStatus::identified, "Alpha Quest (USA)"},
-        {"alpha-broken.zip", MatchStatus::unknown, ""},
+        {"Alpha Quest (USA).nes", MatchStatus::identified, "Alpha Quest (USA)", alpha_sha1},
+        // The content the DAT names, without the header it leaves out.
+        {"alpha-headered.nes", MatchStatus::identified, "Alpha Quest (USA)", alpha_sha1},
+        {"renamed.bin", MatchStatus::identified, "Alpha Quest (USA)", alpha_sha1},
+        {"beta.nes", MatchStatus::identified, "Бета Гонки (Россия)", sha1_of(pattern(8192, 2))},
+        {"lone.bin", MatchStatus::identified, "Delta Disc (Europe)", sha1_of(lone)},
+        {"lone-headered.nes", MatchStatus::identified, "Delta Disc (Europe)", sha1_of(lone)},
+        {"Gamma (Japan).nes", MatchStatus::mismatch, "Gamma (Japan)", ""},
+        {"gamma-renamed.nes", MatchStatus::unknown, "", ""},
+        {"Beta Racer (Europe).nes", MatchStatus::mismatch, "Бета Гонки (Россия)", ""},
+        {"unknown.nes", MatchStatus::unknown, "", ""},
+        {"empty.nes", MatchStatus::unknown, "", ""},
+        {"epsilon.smc", MatchStatus::identified, "Epsilon (USA)", snes_sha1},
+        {"epsilon.nes", MatchStatus::unknown, "", ""},
+        {"epsilon.sfc", MatchStatus::identified, "Epsilon (USA)", snes_sha1},
+        // Archives match by CRC32 and size: the SHA-1 is the DAT's.
+        {"alpha.zip", MatchStatus::identified, "Alpha Quest (USA)", alpha_sha1},
+        {"alpha-encrypted.zip", MatchStatus::identified, "Alpha Quest (USA)", alpha_sha1},
+        {"alpha-broken.zip", MatchStatus::unknown, "", ""},
         // A member under the DAT's name with other content.
-        {"beta-bad.zip", MatchStatus::mismatch, "Бета Гонки (Россия)"},
-        {"alpha.nes.gz", MatchStatus::identified, "Alpha Quest (USA)"},
-        {"fake.zip", MatchStatus::unknown, ""},
-        {"fake.gz", MatchStatus::unknown, ""},
-        {"missing.nes", MatchStatus::unknown, ""},
+        {"beta-bad.zip", MatchStatus::mismatch, "Бета Гонки (Россия)", ""},
+        {"alpha.nes.gz", MatchStatus::identified, "Alpha Quest (USA)", alpha_sha1},
+        {"fake.zip", MatchStatus::unknown, "", ""},
+        {"fake.gz", MatchStatus::unknown, "", ""},
+        {"missing.nes", MatchStatus::unknown, "", ""},
     };
     for (const Case& c : cases) {
         GameMatch match = match_file(std::string("roms/") + c.file);
         EXPECT_EQ(match.status, c.status) << c.file;
         EXPECT_EQ(match.game, c.game) << c.file;
+        EXPECT_EQ(match.sha1, c.sha1) << c.file;
     }
     EXPECT_EQ(match_file("roms/beta.nes").system, kNesSystem);
     EXPECT_EQ(match_file("roms/epsilon.sfc").system, "Sony - PlayStation");
@@ -228,27 +247,32 @@ TEST_F(Identify, CueSheetsMatchWhenEveryTrackIsOneGames) {
     write("disc/self.cue", "FILE \"self.cue\" BINARY\n");
     write("disc/empty.cue", "REM nothing\n");
     write("disc/Gamma Disc (Japan).cue", "FILE \"other.bin\" BINARY\nFILE \"two.bin\" BINARY\n");
+    // A disc is named by its first track's SHA-1 in the DAT, whatever order the sheet has.
+    const std::string gamma_sha1 = sha1_of(pattern(2352 * 10, 5));
     struct Case {
         const char* file;
         MatchStatus status;
         const char* game;
+        std::string sha1;
     } cases[] = {
-        {"gamma.cue", MatchStatus::identified, "Gamma Disc (Japan)"},
-        {"unquoted.cue", MatchStatus::identified, "Gamma Disc (Japan)"},
-        {"reversed.cue", MatchStatus::identified, "Gamma Disc (Japan)"},
-        {"partial.cue", MatchStatus::unknown, ""},
-        {"mixed.cue", MatchStatus::unknown, ""},
-        {"delta.cue", MatchStatus::identified, "Delta Disc (Europe)"},
-        {"missing.cue", MatchStatus::unknown, ""},
-        {"self.cue", MatchStatus::unknown, ""},
-        {"empty.cue", MatchStatus::unknown, ""},
+        {"gamma.cue", MatchStatus::identified, "Gamma Disc (Japan)", gamma_sha1},
+        {"unquoted.cue", MatchStatus::identified, "Gamma Disc (Japan)", gamma_sha1},
+        {"reversed.cue", MatchStatus::identified, "Gamma Disc (Japan)", gamma_sha1},
+        {"partial.cue", MatchStatus::unknown, "", ""},
+        {"mixed.cue", MatchStatus::unknown, "", ""},
+        // Its DAT gives its tracks no SHA-1.
+        {"delta.cue", MatchStatus::identified, "Delta Disc (Europe)", ""},
+        {"missing.cue", MatchStatus::unknown, "", ""},
+        {"self.cue", MatchStatus::unknown, "", ""},
+        {"empty.cue", MatchStatus::unknown, "", ""},
         // A user's sheet named as the DAT's, over tracks that are not the game's.
-        {"Gamma Disc (Japan).cue", MatchStatus::mismatch, "Gamma Disc (Japan)"},
+        {"Gamma Disc (Japan).cue", MatchStatus::mismatch, "Gamma Disc (Japan)", ""},
     };
     for (const Case& c : cases) {
         GameMatch match = match_file(std::string("disc/") + c.file);
         EXPECT_EQ(match.status, c.status) << c.file;
         EXPECT_EQ(match.game, c.game) << c.file;
+        EXPECT_EQ(match.sha1, c.sha1) << c.file;
     }
     FileDigest digest = digest_file(path("disc/gamma.cue").c_str());
     ASSERT_EQ(digest.tracks.size(), 2u);
@@ -296,10 +320,11 @@ TEST(IdentifyRules, SkippedHeaders) {
 TEST(IdentifyRules, StatusTextsAndModules) {
     GameMatch match;
     EXPECT_EQ(match_status_text(match), "Не опознана");
-    match = {MatchStatus::identified, "Alpha Quest (USA)", "Nintendo - Nintendo Entertainment System"};
+    match = {MatchStatus::identified, "Alpha Quest (USA)",
+             "Nintendo - Nintendo Entertainment System", std::string(40, 'a')};
     EXPECT_EQ(match_status_text(match),
               "Опознана: Alpha Quest (USA) (Nintendo - Nintendo Entertainment System)");
-    match = {MatchStatus::mismatch, "Бета Гонки (Россия)", "x"};
+    match = {MatchStatus::mismatch, "Бета Гонки (Россия)", "x", ""};
     EXPECT_EQ(match_status_text(match), "Не совпадает с базой: Бета Гонки (Россия)");
 
     struct Case {
