@@ -351,8 +351,7 @@ std::string identified_module(GuiState* gui, const char* path) {
     if (match == nullptr || match->status != MatchStatus::identified)
         return "";
     auto enabled = [gui](const char* key) {
-        const char* value =
-            static_cast<const char*>(g_hash_table_lookup(gui->option_values, key));
+        const char* value = stored_value(option_record(gui), OptionKey{key});
         return value == nullptr || strcmp(value, "0") != 0;
     };
     return system_module(match->system, enabled("pce.enable"), enabled("snes.enable"));

@@ -59,16 +59,16 @@ struct DetailsJob {
     StateNaming naming;
     GdkPixbuf* cover = nullptr; // owned
     std::vector<StateRow> states;
+
+    ~DetailsJob() {
+        if (cover != nullptr)
+            g_object_unref(cover);
+        for (StateRow& row : states)
+            if (row.picture != nullptr)
+                g_object_unref(row.picture);
+    }
 };
 
-void free_details_job(DetailsJob* job) {
-    if (job->cover != nullptr)
-        g_object_unref(job->cover);
-    for (StateRow& row : job->states)
-        if (row.picture != nullptr)
-            g_object_unref(row.picture);
-    delete job;
-}
 
 } // namespace
 
@@ -157,7 +157,7 @@ std::vector<std::string> old_keys(GuiState* gui, const char* path) {
 // key that has one (joined at its next launch or mark).
 std::string held_key(GuiState* gui, const char* path) {
     std::string key = game_key(gui, path);
-    const PlayedState* played = gui->played;
+    const PlayedState* played = gui->played.get();
     if (played == nullptr || played->keys.count(key) > 0)
         return key;
     for (std::string& old : old_keys(gui, path))
@@ -181,8 +181,8 @@ void refresh_favourites(PlayedState* played) {
 }
 
 void save_now(GuiState* gui) {
-    PlayedState* played = gui->played;
-    GError* error = nullptr;
+    PlayedState* played = gui->played.get();
+    g_autoptr(GError) error = nullptr;
     const bool saved = save_history(&played->store, played->history_path.c_str(), &error);
     refresh_favourites(played);
     if (saved) {
@@ -190,7 +190,6 @@ void save_now(GuiState* gui) {
         return;
     }
     fprintf(stderr, "История игр не сохранена: %s\n", error->message);
-    g_error_free(error);
 }
 
 std::string time_text(gint64 seconds) {
@@ -306,14 +305,12 @@ void delete_state(GtkButton* button, GuiState* gui) {
 }
 
 gboolean details_ready(gpointer data) {
-    DetailsJob* job = static_cast<DetailsJob*>(data);
+    std::unique_ptr<DetailsJob> job(static_cast<DetailsJob*>(data));
     GuiState* gui = job->channel->gui;
     if (!job->channel->alive.load() || gui->played == nullptr ||
-        job->generation != gui->played->generation) {
-        free_details_job(job);
+        job->generation != gui->played->generation)
         return G_SOURCE_REMOVE;
-    }
-    PlayedState* played = gui->played;
+    PlayedState* played = gui->played.get();
     played->pending = false;
     if (GtkWidget* cover = main_widget(gui, "detailcover")) {
         gtk_image_set_from_pixbuf(GTK_IMAGE(cover), job->cover);
@@ -358,20 +355,18 @@ gboolean details_ready(gpointer data) {
         }
         gtk_widget_show_all(box);
     }
-    free_details_job(job);
     return G_SOURCE_REMOVE;
 }
 
 // --- The details pane ---
 
 const char* option_value(GuiState* gui, const char* name) {
-    return gui->option_values != nullptr
-               ? static_cast<const char*>(g_hash_table_lookup(gui->option_values, name))
-               : nullptr;
+    return gui->option_values != nullptr ? stored_value(option_record(gui), OptionKey{name})
+                                         : nullptr;
 }
 
 void show_details(GuiState* gui) {
-    PlayedState* played = gui->played;
+    PlayedState* played = gui->played.get();
     if (played == nullptr || main_widget(gui, "detailsbox") == nullptr)
         return;
     played->channel->latest.store(++played->generation);
@@ -420,7 +415,7 @@ void show_details(GuiState* gui) {
     set_label(gui, "detailtime",
               "Время в игре: " + play_time_text(history != nullptr ? history->play_seconds : 0));
 
-    DetailsJob* job = new DetailsJob;
+    auto job = std::make_unique<DetailsJob>();
     job->channel = played->channel;
     job->generation = played->generation;
     job->game = game;
@@ -436,7 +431,7 @@ void show_details(GuiState* gui) {
     job->naming.fname_state = fname_state != nullptr ? fname_state : "";
     job->naming.module = module;
     played->pending = true;
-    g_thread_pool_push(played->pool, job, nullptr);
+    g_thread_pool_push(played->pool, job.release(), nullptr);
 }
 
 void selection_changed(GtkTreeSelection*, GuiState* gui) {
@@ -449,8 +444,8 @@ void selection_changed(GtkTreeSelection*, GuiState* gui) {
 void draw_game(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
                gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
-    gchar* name = nullptr;
-    gchar* path = nullptr;
+    g_autofree gchar* name = nullptr;
+    g_autofree gchar* path = nullptr;
     gtk_tree_model_get(model, iter, 0, &name, 1, &path, -1);
     bool favourite = path != nullptr && played_is_favourite(gui, path);
     bool missing = gui->played != nullptr && gui->list_shows != kShowFolder && path != nullptr &&
@@ -458,8 +453,6 @@ void draw_game(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, G
     g_autofree gchar* text =
         g_strconcat(favourite ? "★ " : "", name != nullptr ? name : "", nullptr);
     g_object_set(cell, "text", text, "sensitive", missing ? FALSE : TRUE, nullptr);
-    g_free(name);
-    g_free(path);
 }
 
 gboolean list_tooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
@@ -472,10 +465,9 @@ gboolean list_tooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard, GtkT
     if (!gtk_tree_view_get_tooltip_context(GTK_TREE_VIEW(widget), &x, &y, keyboard, &model, &path,
                                            &iter))
         return FALSE;
-    gchar* game = nullptr;
+    g_autofree gchar* game = nullptr;
     gtk_tree_model_get(model, &iter, 1, &game, -1);
     const bool missing = game != nullptr && gui->played->missing.count(game) > 0;
-    g_free(game);
     if (missing) {
         gtk_tooltip_set_text(tooltip, "Файл не найден");
         gtk_tree_view_set_tooltip_row(GTK_TREE_VIEW(widget), tooltip, path);
@@ -528,7 +520,7 @@ gboolean history_loaded(gpointer data) {
     GuiState* gui = result->channel->gui;
     if (!result->channel->alive.load() || gui->played == nullptr)
         return G_SOURCE_REMOVE;
-    PlayedState* played = gui->played;
+    PlayedState* played = gui->played.get();
     g_thread_join(played->loader);
     played->loader = nullptr;
     played->loaded = true;
@@ -547,7 +539,7 @@ gboolean history_loaded(gpointer data) {
 
 gpointer load_thread(gpointer data) {
     LoadResult* result = static_cast<LoadResult*>(data);
-    PlayedState* played = result->channel->gui->played;
+    PlayedState* played = result->channel->gui->played.get();
     result->games = load_history(played->history_path.c_str()).games;
     g_idle_add(history_loaded, result);
     return nullptr;
@@ -591,8 +583,8 @@ void on_coversfolder_selection_changed(GtkFileChooser* chooser, GuiState* gui) {
 void start_played(GuiState* gui) {
     if (gui->played != nullptr)
         return;
-    PlayedState* played = new PlayedState;
-    gui->played = played;
+    gui->played.reset(new PlayedState);
+    PlayedState* played = gui->played.get();
     played->channel = std::make_shared<Channel>();
     played->channel->gui = gui;
     g_autofree gchar* history = history_file_path();
@@ -639,28 +631,26 @@ void start_played(GuiState* gui) {
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), "changed",
                      G_CALLBACK(selection_changed), gui);
 
-    LoadResult* load = new LoadResult;
+    auto load = std::make_unique<LoadResult>();
     load->channel = played->channel;
-    played->loader = g_thread_new("history-load", load_thread, load);
+    played->loader = g_thread_new("history-load", load_thread, load.release());
     show_details(gui);
 }
 
-void release_played(GuiState* gui) {
-    PlayedState* played = gui->played;
-    if (played == nullptr)
-        return;
+void PlayedStateDeleter::operator()(PlayedState* played) const {
     played->channel->alive.store(false);
     if (played->loader != nullptr)
         g_thread_join(played->loader);
     // Queued work is dropped, the job running is waited for; its result finds the channel shut.
     g_thread_pool_free(played->pool, TRUE, TRUE);
     delete played;
-    gui->played = nullptr;
 }
+
+void release_played(GuiState* gui) { gui->played.reset(); }
 
 std::vector<std::string> played_list_paths(GuiState* gui) {
     std::vector<std::string> paths;
-    PlayedState* played = gui->played;
+    PlayedState* played = gui->played.get();
     if (played == nullptr)
         return paths;
     std::vector<GameHistory> games = gui->list_shows == kShowRecent
@@ -690,7 +680,7 @@ bool game_file_present(GuiState* gui, const char* path) {
 }
 
 void played_launch_started(GuiState* gui, const char* game) {
-    PlayedState* played = gui->played;
+    PlayedState* played = gui->played.get();
     if (played == nullptr || game == nullptr)
         return;
     played->running = true;
@@ -702,7 +692,7 @@ void played_launch_started(GuiState* gui, const char* game) {
 }
 
 void played_launch_ended(GuiState* gui) {
-    PlayedState* played = gui->played;
+    PlayedState* played = gui->played.get();
     if (played == nullptr || !played->running)
         return;
     played->running = false;
@@ -726,7 +716,7 @@ bool played_is_favourite(GuiState* gui, const char* game) {
 }
 
 void played_set_favourite(GuiState* gui, const char* game, bool favourite) {
-    PlayedState* played = gui->played;
+    PlayedState* played = gui->played.get();
     if (played == nullptr || game == nullptr)
         return;
     history_set_favourite(&played->store, game_key(gui, game), absolute_path(game), favourite,
@@ -753,7 +743,7 @@ void played_set_covers_folder(GuiState* gui, const char* folder) {
 }
 
 int played_pane_position(GuiState* gui) {
-    PlayedState* played = gui->played;
+    PlayedState* played = gui->played.get();
     if (played == nullptr || played->paned == nullptr)
         return -1;
     // Only a divider the user moved (or one restored) is kept; else the window's size decides.
@@ -763,7 +753,7 @@ int played_pane_position(GuiState* gui) {
 }
 
 void played_set_pane_position(GuiState* gui, int position) {
-    PlayedState* played = gui->played;
+    PlayedState* played = gui->played.get();
     if (played == nullptr || position < 0)
         return;
     played->pane_position = position;

@@ -12,6 +12,10 @@
 
 struct FolderWalks;
 struct PlayedState;
+// Defined where PlayedState is: its loader is joined and its details worker stopped first.
+struct PlayedStateDeleter {
+    void operator()(PlayedState* played) const;
+};
 struct GamepadState;
 // Defined where GamepadState is: its devices are closed and its sources removed first.
 struct GamepadStateDeleter {
@@ -118,9 +122,9 @@ struct GuiState {
     std::unique_ptr<FolderWalks, FolderWalksDeleter> folder_walks;
     // What the list shows: the folder, the recent games or the favourites (library/played.h).
     int list_shows = 0;
-    // The history, the views over it and the details pane (library/played_gtk.cpp), owned by
-    // that module; the joystick on the list (input/gamepad_gtk.cpp), owned by that one.
-    PlayedState* played = nullptr;
+    // The history, the views over it and the details pane (library/played_gtk.cpp); the
+    // joystick on the list (input/gamepad_gtk.cpp).
+    std::unique_ptr<PlayedState, PlayedStateDeleter> played;
     std::unique_ptr<GamepadState, GamepadStateDeleter> gamepad;
     // The background saving of the preferences (prefs/autosave_gtk.cpp).
     std::unique_ptr<PrefsAutosave, PrefsAutosaveDeleter> prefs_autosave;
