@@ -79,7 +79,8 @@ double time_start_up(int* argc, char*** argv, const UiDocuments& docs, bool* ok)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (g_getenv("AT_SPI_BUS_ADDRESS") == nullptr && g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+    if (g_getenv("AT_SPI_BUS_ADDRESS") == nullptr &&
+        g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
         fprintf(stderr, "no session bus: run bench/a11y_lists_bench.sh\n");
     Sandbox box;
     if (!box.ready())
@@ -102,8 +103,8 @@ int main(int argc, char** argv) {
     };
     // The bound, and lists beyond it, which a load cuts down to the bound.
     const int most = int(kPrefsRememberedMax);
-    const Case cases[] = {{0, 0},       {100, 0},    {most, 0},   {0, most},
-                          {most, most}, {1000, 0},   {0, 1000},   {1000, 1000}};
+    const Case cases[] = {{0, 0},       {100, 0},  {most, 0}, {0, most},
+                          {most, most}, {1000, 0}, {0, 1000}, {1000, 1000}};
     double base = 0;
     bool within = true;
     printf("%-28s %10s %10s\n", "remembered lists", "start-up", "cost");

@@ -63,14 +63,14 @@ int main() {
             memcpy(&content[b], &r, 4);
         }
         std::string file = roms + "/Game " + std::to_string(i) + ".nes";
-        std::string data = i % 2 ? std::string("NES\x1a", 4) + std::string(12, '\0') + content
-                                 : content;
+        std::string data =
+            i % 2 ? std::string("NES\x1a", 4) + std::string(12, '\0') + content : content;
         g_file_set_contents(file.c_str(), data.data(), gssize(data.size()), nullptr);
         if (i % 2 == 0) {
             FileDigest digest = digest_file(file.c_str());
-            g_autofree gchar* row = g_strdup_printf(
-                "<game name=\"Game %d\"><rom name=\"Game %d.nes\" size=\"%zu\" crc=\"%08x\"/></game>\n",
-                i, i, kFileSize, digest.probes[0].crc);
+            g_autofree gchar* row = g_strdup_printf("<game name=\"Game %d\"><rom name=\"Game "
+                                                    "%d.nes\" size=\"%zu\" crc=\"%08x\"/></game>\n",
+                                                    i, i, kFileSize, digest.probes[0].crc);
             xml += row;
         }
     }
@@ -150,7 +150,8 @@ int main() {
     for (int round = 0; round < kRounds; ++round) {
         IdentifyCache back;
         double start = now();
-        if (!load_identify_cache(cache_file.c_str(), back) || back.files.size() != cache.files.size())
+        if (!load_identify_cache(cache_file.c_str(), back) ||
+            back.files.size() != cache.files.size())
             met = false;
         reads.push_back(now() - start);
     }

@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
         run_until_filled(&gui);
         refills.push_back(now() - start);
         refill_stall = std::max(refill_stall, ticks.stop());
-        selected = selected && first_row_selected(&gui) && game_model_listed(gui.game_store) == rows;
+        selected =
+            selected && first_row_selected(&gui) && game_model_listed(gui.game_store) == rows;
         ticks.start();
         start = now();
         header_clicked(gui.game_column, &gui);

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
         return 2;
     std::string tree = box.root + "/library";
     for (int f = 0; f < kFolders; ++f) {
-        std::string folder = tree + "/Set " + std::to_string(f % 10) + "/Folder " + std::to_string(f);
+        std::string folder =
+            tree + "/Set " + std::to_string(f % 10) + "/Folder " + std::to_string(f);
         g_mkdir_with_parents(folder.c_str(), 0755);
         for (int i = 0; i < kFilesPerFolder; ++i)
             if (!make_empty_file(folder + "/" + game_name(unsigned(f * kFilesPerFolder + i))))
@@ -139,12 +140,14 @@ int main(int argc, char** argv) {
     printf("rows: %d\n", rows);
     printf("file names alone: rows left %d, %d, %d, then %d\n", plain.rows[0], plain.rows[1],
            plain.rows[2], plain.rows[3]);
-    printf("  longest keystroke handler %.1f ms, longest main-loop turn %.1f ms  (target <= %.0f)\n",
-           plain.worst_handler, plain.worst_turn, kTargetMs);
+    printf(
+        "  longest keystroke handler %.1f ms, longest main-loop turn %.1f ms  (target <= %.0f)\n",
+        plain.worst_handler, plain.worst_turn, kTargetMs);
     printf("every game identified (%.1f s, all from reading): rows left %d, %d, %d, then %d\n",
            identify_s, named.rows[0], named.rows[1], named.rows[2], named.rows[3]);
-    printf("  longest keystroke handler %.1f ms, longest main-loop turn %.1f ms  (target <= %.0f)\n",
-           named.worst_handler, named.worst_turn, kTargetMs);
+    printf(
+        "  longest keystroke handler %.1f ms, longest main-loop turn %.1f ms  (target <= %.0f)\n",
+        named.worst_handler, named.worst_turn, kTargetMs);
     printf("  a game name's letters leave %d rows\n", by_name);
     printf("%s\n", ok ? "all targets met" : "TARGETS MISSED");
     fflush(stdout);

@@ -90,9 +90,8 @@ void __wrap__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile* prefs, GuiState*
 }
 gchar* __wrap__Z7get_cfgPKc14EmulatorSeriesP8GuiState(const char* home, EmulatorSeries series,
                                                       GuiState* gui) {
-    return timed(pieces.emulator_cfg, [&] {
-        return __real__Z7get_cfgPKc14EmulatorSeriesP8GuiState(home, series, gui);
-    });
+    return timed(pieces.emulator_cfg,
+                 [&] { return __real__Z7get_cfgPKc14EmulatorSeriesP8GuiState(home, series, gui); });
 }
 int __wrap__Z13check_versionPKcP8GuiState(const char* text, GuiState* gui) {
     return timed(pieces.emulator_cfg,
@@ -308,8 +307,8 @@ std::string read_text_file(const std::string& path);
 // The emulator's first run in `emu`, done here so that no measured start-up runs it; `control`
 // tells the stand-in which version to be and which configuration to leave (`cfg` names it).
 bool first_emulator_run(const std::string& emu, const std::string& control, const char* cfg) {
-    if (!control.empty() && !g_file_set_contents((emu + "/standin.ctl").c_str(), control.c_str(),
-                                                 -1, nullptr))
+    if (!control.empty() &&
+        !g_file_set_contents((emu + "/standin.ctl").c_str(), control.c_str(), -1, nullptr))
         return false;
     std::string run =
         "MEDNAFEN_HOME='" + emu + "' '" + emu + "/mednafen' > '" + emu + "/stdout.txt' 2>&1";
@@ -450,10 +449,10 @@ int main(int argc, char** argv) {
             continue;
         }
         double time_ratio = seconds / bare_s, memory_ratio = kb / bare_kb;
-        whole_met = whole_met && time_ratio <= kTargetExecRatio &&
-                    memory_ratio <= kTargetMemoryRatio;
-        printf("  %-34s %7.1f ms %4.2f x   %6.1f MB %4.2f x\n", one.name, seconds * ms,
-               time_ratio, kb / 1024, memory_ratio);
+        whole_met =
+            whole_met && time_ratio <= kTargetExecRatio && memory_ratio <= kTargetMemoryRatio;
+        printf("  %-34s %7.1f ms %4.2f x   %6.1f MB %4.2f x\n", one.name, seconds * ms, time_ratio,
+               kb / 1024, memory_ratio);
     }
     printf("  targets: start-up <= %.1f x, memory <= %.1f x the bare window\n", kTargetExecRatio,
            kTargetMemoryRatio);

@@ -1,7 +1,7 @@
 // The identification cache's text: anything read is either dropped whole or gives a cache that
 // writes back to a text read the same.
-#include "fuzz_target.h"
 #include "library/identify_cache.h"
+#include "fuzz_target.h"
 
 int fuzz_identify_cache(const uint8_t* data, size_t size) {
     IdentifyCache cache;

@@ -1,7 +1,7 @@
 // Override files: any bytes split into lines without a crash, and an edit changes that one
 // option and nothing else.
-#include "fuzz_target.h"
 #include "settings/level_file.h"
+#include "fuzz_target.h"
 
 int fuzz_level_file(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);

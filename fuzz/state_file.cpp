@@ -1,6 +1,6 @@
 // The header and picture of a save state, compressed or not, whatever its bytes.
-#include "fuzz_target.h"
 #include "library/state_file.h"
+#include "fuzz_target.h"
 
 int fuzz_state_file(const uint8_t* data, size_t size) {
     SaveStateHeader header;

@@ -49,4 +49,6 @@ int SDL_main(int argc, char* argv[]) {
     return run_main_loop();
 }
 
-int main(int argc, char* argv[]) { return SDL_main(argc, argv); }
+int main(int argc, char* argv[]) {
+    return SDL_main(argc, argv);
+}

@@ -45,8 +45,8 @@ KeyCapture capture_key_1x(unsigned hardware_keycode, bool shift, bool ctrl, bool
 // capture but give no input (an XInput button without a name).
 struct JoystickInput {
     bool produced = false;
-    uint32_t code = 0;     // the 0.9.x code
-    std::string input_1x;  // "button_N", "abs_N+", "abs_N-"
+    uint32_t code = 0;    // the 0.9.x code
+    std::string input_1x; // "button_N", "abs_N+", "abs_N-"
     std::string label;
 };
 

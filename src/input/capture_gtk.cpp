@@ -77,8 +77,7 @@ void set_row_texts(GtkTreeModel* model, const char* path, const char* label, con
     GtkTreeIter row = iter;
     if (GTK_IS_TREE_MODEL_FILTER(model)) {
         store = gtk_tree_model_filter_get_model(GTK_TREE_MODEL_FILTER(model));
-        gtk_tree_model_filter_convert_iter_to_child_iter(GTK_TREE_MODEL_FILTER(model), &row,
-                                                         &iter);
+        gtk_tree_model_filter_convert_iter_to_child_iter(GTK_TREE_MODEL_FILTER(model), &row, &iter);
     }
     if (GTK_IS_LIST_STORE(store))
         gtk_list_store_set(GTK_LIST_STORE(store), &row, 2, label, 3, device ? device : "", -1);

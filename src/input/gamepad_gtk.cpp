@@ -23,7 +23,9 @@ struct GamepadState {
 
 namespace {
 
-gint64 now_ms() { return g_get_monotonic_time() / 1000; }
+gint64 now_ms() {
+    return g_get_monotonic_time() / 1000;
+}
 
 // Only the main window's own list, with nothing in front of it: no dialog, no capture, no
 // emulator.
@@ -69,8 +71,8 @@ void act(GuiState* gui, ListAction action) {
     case ListAction::up:
     case ListAction::down:
         if (details)
-            gtk_widget_child_focus(details_pane(gui), action == ListAction::up ? GTK_DIR_UP
-                                                                               : GTK_DIR_DOWN);
+            gtk_widget_child_focus(details_pane(gui),
+                                   action == ListAction::up ? GTK_DIR_UP : GTK_DIR_DOWN);
         else
             move_selection(gui, action == ListAction::up ? -1 : 1);
         break;
@@ -83,9 +85,9 @@ void act(GuiState* gui, ListAction action) {
             GtkTreePath* cursor = nullptr;
             gtk_tree_view_get_cursor(GTK_TREE_VIEW(gui->game_view), &cursor, nullptr);
             if (cursor != nullptr) {
-                gtk_tree_view_row_activated(GTK_TREE_VIEW(gui->game_view), cursor,
-                                            gtk_tree_view_get_column(
-                                                GTK_TREE_VIEW(gui->game_view), 0));
+                gtk_tree_view_row_activated(
+                    GTK_TREE_VIEW(gui->game_view), cursor,
+                    gtk_tree_view_get_column(GTK_TREE_VIEW(gui->game_view), 0));
                 gtk_tree_path_free(cursor);
             }
         }
@@ -217,8 +219,8 @@ void start_gamepad(GuiState* gui) {
     gui->gamepad.reset(new GamepadState);
     if (GObject* toggle = gtk_builder_get_object(gui->settings_builder, "gamepadlist"))
         gui->gamepad->enabled = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
-    gui->gamepad->active_handler = g_signal_connect(gui->main_window, "notify::is-active",
-                                                    G_CALLBACK(window_activity), gui);
+    gui->gamepad->active_handler =
+        g_signal_connect(gui->main_window, "notify::is-active", G_CALLBACK(window_activity), gui);
     window_activity(nullptr, nullptr, gui);
 }
 

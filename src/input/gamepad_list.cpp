@@ -9,8 +9,8 @@ constexpr int kStickYAxis = 1;
 
 // A stick's lean with some slack, so that a stick resting near the threshold does not flicker.
 int lean(int previous, int value) {
-    const int threshold = previous != 0 && (value < 0) == (previous < 0) ? kStickRelease
-                                                                         : kStickPress;
+    const int threshold =
+        previous != 0 && (value < 0) == (previous < 0) ? kStickRelease : kStickPress;
     if (value <= -threshold)
         return -1;
     if (value >= threshold)

@@ -29,7 +29,7 @@ struct GamepadDevice {
 
 struct GamepadNavigator {
     std::vector<GamepadDevice> devices;
-    int direction = 0;       // the direction repeating, 0 for none
+    int direction = 0; // the direction repeating, 0 for none
     int direction_device = -1;
     gint64 next_repeat = 0; // ms
 };

@@ -24,7 +24,8 @@ void read_input(GuiState* gui);
 // Closes the joysticks' nodes, once no capture thread can use them any more.
 void close_channels(GuiState* gui);
 // At quit: closes the dialog if it is open, as its close button does (so a capture in progress
-// is handed over and the devices are closed), and frees the device names of the slots. Safe to repeat.
+// is handed over and the devices are closed), and frees the device names of the slots. Safe to
+// repeat.
 void release_input(GuiState* gui);
 
 // Marks each row of the dialog's list whose binding another row of the list holds as well:

@@ -166,8 +166,8 @@ void add_duplicate_cell(GuiState* gui, GtkTreeView* view) {
     g_object_set(icon, "stock-id", GTK_STOCK_DIALOG_WARNING, "stock-size", GTK_ICON_SIZE_MENU,
                  nullptr);
     gtk_tree_view_column_pack_end(GTK_TREE_VIEW_COLUMN(column), icon, FALSE);
-    gtk_tree_view_column_set_cell_data_func(GTK_TREE_VIEW_COLUMN(column), icon,
-                                            show_duplicate_icon, view, nullptr);
+    gtk_tree_view_column_set_cell_data_func(GTK_TREE_VIEW_COLUMN(column), icon, show_duplicate_icon,
+                                            view, nullptr);
     g_object_set_data(column, kDuplicateCellKey, icon);
     gtk_widget_set_has_tooltip(GTK_WIDGET(view), TRUE);
     g_signal_connect(view, "query-tooltip", G_CALLBACK(duplicate_tooltip), nullptr);

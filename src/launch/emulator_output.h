@@ -18,5 +18,4 @@ gchar* read_emulator_output(const char* path, gsize limit, bool* truncated);
 // A Russian explanation of one of the emulator's common error lines (an unknown file format, a
 // game file it cannot open, a missing firmware file in `firmware_folder`, a sound or video
 // device it cannot open); "" for any other line. `game` is the path the emulator was given.
-std::string explain_emulator_error(const char* line, const char* game,
-                                   const char* firmware_folder);
+std::string explain_emulator_error(const char* line, const char* game, const char* firmware_folder);

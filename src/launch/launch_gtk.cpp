@@ -128,15 +128,14 @@ void read_output(GuiState* gui) {
         g_autofree gchar* shown = g_utf8_make_valid(line, -1);
         const char* game =
             static_cast<const char*>(g_object_get_data(G_OBJECT(gui->main_window), kGameKey));
-        const char* firmware =
-            stored_value(option_record(gui), OptionKey{"filesys.path_firmware"});
+        const char* firmware = stored_value(option_record(gui), OptionKey{"filesys.path_firmware"});
         const std::string folder =
             emulator_folder_setting(gui->emulator_home, firmware, "firmware");
         // The emulator's own line stays first; what it means follows on a line of its own.
         const std::string meaning = explain_emulator_error(line, game, folder.c_str());
-        replace_string(gui->error_text, g_strconcat("Ошибка Mednafen: ", shown,
-                                                    meaning.empty() ? "" : "\n", meaning.c_str(),
-                                                    nullptr));
+        replace_string(gui->error_text,
+                       g_strconcat("Ошибка Mednafen: ", shown, meaning.empty() ? "" : "\n",
+                                   meaning.c_str(), nullptr));
     }
 }
 
@@ -227,7 +226,8 @@ LaunchCommand launch_command(GuiState* gui) {
     LaunchCommand command;
     command.program = gui->bin_path != nullptr ? gui->bin_path : "";
     g_autofree gchar* current_folder = g_get_current_dir();
-    command.game = absolute_game_path(gui->rom_path != nullptr ? gui->rom_path : "", current_folder);
+    command.game =
+        absolute_game_path(gui->rom_path != nullptr ? gui->rom_path : "", current_folder);
     OptionRecord record = option_record(gui);
     for (const char* name : changed_option_names(record)) {
         // The emulator ends at once on an option it does not know, whatever asked for it.
@@ -282,7 +282,8 @@ void row_exec(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, GuiState* gui) {
         log_replaced_output(gui->emulator_home, gui);
     if (!started) {
         replace_string(gui->command_line, nullptr);
-        show_launch_failure(gui, error ? error->message : "путь к Mednafen или его папка не известны");
+        show_launch_failure(gui,
+                            error ? error->message : "путь к Mednafen или его папка не известны");
         return;
     }
 

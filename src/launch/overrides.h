@@ -13,10 +13,10 @@
 
 // Where the override files of one launch are.
 struct OverrideContext {
-    std::string home;          // the emulator's home
-    std::string pgconfig;      // the per-game folder (filesys.path_pgconfig resolved)
-    std::string game_module;   // the module that will load the game ("nes"), "" when unknown
-    std::string game_path;     // the game as passed, in the file system's encoding
+    std::string home;        // the emulator's home
+    std::string pgconfig;    // the per-game folder (filesys.path_pgconfig resolved)
+    std::string game_module; // the module that will load the game ("nes"), "" when unknown
+    std::string game_path;   // the game as passed, in the file system's encoding
 };
 
 // The override files that apply to an option, in the order the emulator reads them (a later

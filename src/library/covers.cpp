@@ -39,10 +39,11 @@ std::vector<std::string> cover_candidates(const std::string& covers_folder,
         g_autofree gchar* dir = g_path_get_dirname(game_path.c_str());
         g_autofree gchar* name = g_path_get_basename(game_path.c_str());
         const char* dot = strrchr(name, '.');
-        const std::string base = dot != nullptr && dot != name ? std::string(static_cast<const char*>(name), dot) : std::string(name);
+        const std::string base = dot != nullptr && dot != name
+                                     ? std::string(static_cast<const char*>(name), dot)
+                                     : std::string(name);
         for (const char* extension : {".png", ".jpg"}) {
-            g_autofree gchar* path =
-                g_build_filename(dir, (base + extension).c_str(), nullptr);
+            g_autofree gchar* path = g_build_filename(dir, (base + extension).c_str(), nullptr);
             if (path != game_path)
                 candidates.push_back(path);
         }
@@ -52,7 +53,8 @@ std::vector<std::string> cover_candidates(const std::string& covers_folder,
 
 std::string find_cover(const std::string& covers_folder, const std::string& system_name,
                        const std::string& game_name, const std::string& game_path) {
-    for (const std::string& path : cover_candidates(covers_folder, system_name, game_name, game_path))
+    for (const std::string& path :
+         cover_candidates(covers_folder, system_name, game_name, game_path))
         if (path_kind(path.c_str()) == PathKind::file)
             return path;
     return "";

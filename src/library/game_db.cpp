@@ -138,8 +138,8 @@ struct DatReader::Impl {
         if (system < 0)
             set_system(fallback_system.empty() ? std::string_view("?") : fallback_system);
         uint32_t index = uint32_t(db.games.size());
-        db.games.push_back(DatGame{std::move(game_name), uint32_t(system),
-                                   uint32_t(db.roms.size()), uint32_t(game_roms.size())});
+        db.games.push_back(DatGame{std::move(game_name), uint32_t(system), uint32_t(db.roms.size()),
+                                   uint32_t(game_roms.size())});
         for (DatRom& r : game_roms) {
             r.game = index;
             db.roms.push_back(std::move(r));

@@ -28,7 +28,7 @@ struct GameModel;
 
 GType game_model_get_type();
 #define ROVENA_TYPE_GAME_MODEL (game_model_get_type())
-#define ROVENA_GAME_MODEL(object)                                                                 \
+#define ROVENA_GAME_MODEL(object)                                                                  \
     (G_TYPE_CHECK_INSTANCE_CAST((object), ROVENA_TYPE_GAME_MODEL, GameModel))
 
 // A new, empty model (one reference).

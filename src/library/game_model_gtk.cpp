@@ -16,9 +16,7 @@ struct ModelData {
     // Changed whenever rows are replaced, reversed or filtered: older iterators are not valid.
     gint stamp = 1;
 
-    gint listed() const {
-        return static_cast<gint>(keep ? subset.size() : all.rows.size());
-    }
+    gint listed() const { return static_cast<gint>(keep ? subset.size() : all.rows.size()); }
     // Index in `all` of the row at a position of the list as shown.
     guint32 index_at(gint position) const {
         gint at = reversed ? listed() - 1 - position : position;
@@ -117,8 +115,8 @@ void get_value(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* valu
     switch (column) {
     case kGameColumnName: {
         gchar* shown = game_display_name(row.entry, row.name_length);
-        g_value_take_string(value, shown != nullptr ? shown
-                                                    : g_strndup(row.entry, row.name_length));
+        g_value_take_string(value,
+                            shown != nullptr ? shown : g_strndup(row.entry, row.name_length));
         break;
     }
     case kGameColumnPath:

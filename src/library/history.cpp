@@ -19,8 +19,12 @@ constexpr char kGamePrefix[] = "game:";
 constexpr gint64 kMaxCount = gint64(1) << 48;
 constexpr gint64 kMaxTime = gint64(1) << 62;
 
-gint64 bounded(gint64 value) { return std::clamp<gint64>(value, 0, kMaxCount); }
-gint64 bounded_time(gint64 value) { return std::clamp<gint64>(value, 0, kMaxTime); }
+gint64 bounded(gint64 value) {
+    return std::clamp<gint64>(value, 0, kMaxCount);
+}
+gint64 bounded_time(gint64 value) {
+    return std::clamp<gint64>(value, 0, kMaxTime);
+}
 
 gint64 read_int(GKeyFile* file, const char* group, const char* key) {
     g_autoptr(GError) error = nullptr;

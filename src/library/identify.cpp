@@ -241,10 +241,9 @@ void digest_cue(const char* path, FileDigest& digest, const std::atomic<bool>* c
         return;
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadChunk]);
     for (const std::string& name : names) {
-        g_autofree gchar* track_path =
-            g_path_is_absolute(name.c_str())
-                ? g_strdup(name.c_str())
-                : g_build_filename(folder, name.c_str(), nullptr);
+        g_autofree gchar* track_path = g_path_is_absolute(name.c_str())
+                                           ? g_strdup(name.c_str())
+                                           : g_build_filename(folder, name.c_str(), nullptr);
         struct stat st;
         Fd file;
         file.fd = open_regular_file(track_path, true, &st);

@@ -60,8 +60,8 @@ Identification* identification(GuiState* gui) {
     if (!gui->identification) {
         gui->identification.reset(new Identification);
         g_autofree gchar* cache = identify_cache_path();
-        gui->identification->worker = std::make_unique<Identifier>(
-            cache, g_main_context_default(), deliver_results, gui);
+        gui->identification->worker =
+            std::make_unique<Identifier>(cache, g_main_context_default(), deliver_results, gui);
     }
     return gui->identification.get();
 }
@@ -378,8 +378,8 @@ void show_game_count(GuiState* gui) {
     std::string text = " Игр в списке: " + std::to_string(rows);
     Identification* id = gui->identification.get();
     if (id != nullptr && id->has_dats && id->listed > 0)
-        text += "   Опознано: " + std::to_string(id->identified) + " из " +
-                std::to_string(id->listed);
+        text +=
+            "   Опознано: " + std::to_string(id->identified) + " из " + std::to_string(id->listed);
     if (folder_watch_over_limit(gui))
         text += "   Папок больше, чем можно отслеживать: изменения видны после F5";
     show_status(gui->count_statusbar, text.c_str());

@@ -1,16 +1,16 @@
 #include "library/library.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_set>
-#include <string>
 #include <vector>
 
 #include "library/game_entries.h"
-#include "library/identify_view.h"
 #include "library/game_model.h"
+#include "library/identify_view.h"
 #include "library/played.h"
 #include "library/search_view.h"
 #include "library/watch_view.h"
@@ -77,9 +77,8 @@ void replace_game_rows(GuiState* gui, GameRows&& rows) {
     detach_game_store(gui);
     drop_game_rows(game_model_replace(gui->game_store, std::move(rows)));
     game_search_rows_replaced(gui);
-    game_model_set_reversed(gui->game_store,
-                            gtk_tree_view_column_get_sort_order(gui->game_column) !=
-                                GTK_SORT_ASCENDING);
+    game_model_set_reversed(gui->game_store, gtk_tree_view_column_get_sort_order(
+                                                 gui->game_column) != GTK_SORT_ASCENDING);
     // What the search entry holds still applies to the new rows.
     if (auto keep = game_search_filter(gui))
         game_model_set_filter(gui->game_store, std::move(keep));

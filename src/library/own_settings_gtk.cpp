@@ -44,8 +44,9 @@ gboolean own_settings_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard
 void menu_shown(GtkWidget*, GuiState* gui) {
     GObject* item = gtk_builder_get_object(gui->main_builder, "deletesettingsmenuitem");
     if (item != nullptr)
-        gtk_widget_set_sensitive(GTK_WIDGET(item), gui->rom_path != nullptr &&
-                                                       !own_settings_file(gui, gui->rom_path).empty());
+        gtk_widget_set_sensitive(GTK_WIDGET(item),
+                                 gui->rom_path != nullptr &&
+                                     !own_settings_file(gui, gui->rom_path).empty());
 }
 
 } // namespace

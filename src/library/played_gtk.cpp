@@ -69,7 +69,6 @@ struct DetailsJob {
     }
 };
 
-
 } // namespace
 
 struct PlayedState {
@@ -116,7 +115,9 @@ GtkWidget* main_widget(GuiState* gui, const char* id) {
     return object != nullptr && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
 }
 
-gint64 now_us() { return g_get_real_time(); }
+gint64 now_us() {
+    return g_get_real_time();
+}
 
 std::string absolute_path(const char* path) {
     g_autofree gchar* absolute = g_canonicalize_filename(path, nullptr);
@@ -231,7 +232,9 @@ GdkPixbuf* load_cover(const std::string& path) {
     return gdk_pixbuf_new_from_file_at_scale(path.c_str(), kCoverSize, kCoverSize, TRUE, nullptr);
 }
 
-void free_rgb(guchar* pixels, gpointer) { g_free(pixels); }
+void free_rgb(guchar* pixels, gpointer) {
+    g_free(pixels);
+}
 
 GdkPixbuf* state_picture(const SaveStateHeader& header) {
     if (header.rgb.empty())
@@ -255,8 +258,8 @@ void details_work(gpointer data, gpointer) {
         g_idle_add(details_ready, job); // dropped there, on the main thread
         return;
     }
-    job->cover = load_cover(
-        find_cover(job->covers_folder, job->system_name, job->game_name, job->game));
+    job->cover =
+        load_cover(find_cover(job->covers_folder, job->system_name, job->game_name, job->game));
     const std::string md5 = emulator_game_md5(job->game.c_str());
     for (const SaveStateFile& file : find_save_states(job->naming, job->game.c_str(), md5)) {
         StateRow row;
@@ -281,12 +284,12 @@ void delete_state(GtkButton* button, GuiState* gui) {
     const int slot = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "state-slot"));
     if (path == nullptr)
         return;
-    const std::string question =
-        slot == kAutoStateSlot ? std::string("Удалить автосохранение?")
-                               : "Удалить сохранение из ячейки " + std::to_string(slot) + "?";
-    GtkWidget* ask = gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL,
-                                            GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s",
-                                            question.c_str());
+    const std::string question = slot == kAutoStateSlot
+                                     ? std::string("Удалить автосохранение?")
+                                     : "Удалить сохранение из ячейки " + std::to_string(slot) + "?";
+    GtkWidget* ask =
+        gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                               GTK_BUTTONS_YES_NO, "%s", question.c_str());
     const gint answer = gtk_dialog_run(GTK_DIALOG(ask));
     gtk_widget_destroy(ask);
     if (answer != GTK_RESPONSE_YES)
@@ -330,10 +333,10 @@ gboolean details_ready(gpointer data) {
         for (StateRow& state : job->states) {
             GtkWidget* row = gtk_hbox_new(FALSE, 6);
             gtk_widget_set_name(row, ("state-" + std::to_string(state.slot)).c_str());
-            GtkWidget* picture = state.picture != nullptr
-                                     ? gtk_image_new_from_pixbuf(state.picture)
-                                     : gtk_image_new_from_stock(GTK_STOCK_MISSING_IMAGE,
-                                                                GTK_ICON_SIZE_DIALOG);
+            GtkWidget* picture =
+                state.picture != nullptr
+                    ? gtk_image_new_from_pixbuf(state.picture)
+                    : gtk_image_new_from_stock(GTK_STOCK_MISSING_IMAGE, GTK_ICON_SIZE_DIALOG);
             gtk_box_pack_start(GTK_BOX(row), picture, FALSE, FALSE, 0);
             GtkWidget* texts = gtk_vbox_new(FALSE, 2);
             const std::string when = time_text(state.time);
@@ -620,9 +623,8 @@ void start_played(GuiState* gui) {
     if (gui->game_column != nullptr) {
         GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(gui->game_column));
         if (cells != nullptr)
-            gtk_tree_view_column_set_cell_data_func(gui->game_column,
-                                                    GTK_CELL_RENDERER(cells->data), draw_game, gui,
-                                                    nullptr);
+            gtk_tree_view_column_set_cell_data_func(
+                gui->game_column, GTK_CELL_RENDERER(cells->data), draw_game, gui, nullptr);
         g_list_free(cells);
     }
     gtk_widget_set_has_tooltip(gui->game_view, TRUE);
@@ -646,7 +648,9 @@ void PlayedStateDeleter::operator()(PlayedState* played) const {
     delete played;
 }
 
-void release_played(GuiState* gui) { gui->played.reset(); }
+void release_played(GuiState* gui) {
+    gui->played.reset();
+}
 
 std::vector<std::string> played_list_paths(GuiState* gui) {
     std::vector<std::string> paths;
@@ -671,9 +675,9 @@ bool game_file_present(GuiState* gui, const char* path) {
     if (g_file_test(path, G_FILE_TEST_EXISTS))
         return true;
     g_autofree gchar* shown = g_filename_display_name(path);
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(gui->main_window),
-                                               GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
-                                               GTK_BUTTONS_CLOSE, "Файл не найден: %s", shown);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_DESTROY_WITH_PARENT,
+                               GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "Файл не найден: %s", shown);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     return false;

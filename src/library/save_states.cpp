@@ -16,13 +16,16 @@ constexpr gsize kMaxNesFile = 16 * 1024 * 1024;
 constexpr size_t kInesHeader = 16;
 constexpr size_t kTrainer = 512;
 
-char slot_char(int slot) { return slot == kAutoStateSlot ? 'a' : char('0' + slot); }
+char slot_char(int slot) {
+    return slot == kAutoStateSlot ? 'a' : char('0' + slot);
+}
 
 // The file name without its last extension, as %f gives it.
 std::string file_base(const char* path) {
     g_autofree gchar* name = g_path_get_basename(path);
     const char* dot = strrchr(name, '.');
-    return dot != nullptr && dot != name ? std::string(static_cast<const char*>(name), dot) : std::string(name);
+    return dot != nullptr && dot != name ? std::string(static_cast<const char*>(name), dot)
+                                         : std::string(name);
 }
 
 std::string file_extension(const char* path) {
@@ -119,8 +122,7 @@ std::string emulator_game_md5(const char* game_path) {
     const size_t start = kInesHeader + ((bytes[6] & 0x04) != 0 ? kTrainer : 0);
     if (prg == 0 || start + prg + chr > length)
         return "";
-    g_autofree gchar* md5 =
-        g_compute_checksum_for_data(G_CHECKSUM_MD5, bytes + start, prg + chr);
+    g_autofree gchar* md5 = g_compute_checksum_for_data(G_CHECKSUM_MD5, bytes + start, prg + chr);
     return md5;
 }
 

@@ -8,8 +8,8 @@
 #include "library/game_model.h"
 #include "library/identify_view.h"
 #include "library/library.h"
-#include "library/search_view.h"
 #include "library/search_text.h"
+#include "library/search_view.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -17,8 +17,8 @@
 // text searched for.
 struct GameSearch {
     std::string needle;
-    std::string names;             // every row's folded name, each ended by a NUL
-    std::vector<size_t> starts;    // where each row's is in `names`, by row index
+    std::string names;          // every row's folded name, each ended by a NUL
+    std::vector<size_t> starts; // where each row's is in `names`, by row index
     bool built = false;
     guint fold_source = 0;
 };
@@ -32,8 +32,9 @@ GameSearch* game_search(GuiState* gui) {
 }
 
 GtkEntry* search_entry(GuiState* gui) {
-    GObject* entry =
-        gui->main_builder != nullptr ? gtk_builder_get_object(gui->main_builder, "gamesearch") : nullptr;
+    GObject* entry = gui->main_builder != nullptr
+                         ? gtk_builder_get_object(gui->main_builder, "gamesearch")
+                         : nullptr;
     return GTK_IS_ENTRY(entry) ? GTK_ENTRY(entry) : nullptr;
 }
 

@@ -41,7 +41,7 @@ struct FolderWatch {
     bool folders_listed = false;       // to_watch holds the listed folders
     size_t limit = 0;
     bool over_limit = false;
-    std::set<std::string> changed; // paths created, deleted or moved, since the last apply
+    std::set<std::string> changed;  // paths created, deleted or moved, since the last apply
     std::set<std::string> finished; // files whose writing ended: read again
     std::vector<std::pair<std::string, std::string>> renamed; // from, to
     bool walk_again = false;
@@ -115,8 +115,7 @@ void note_change(GuiState* gui, GFile* file) {
         watch->apply_source = g_timeout_add(kSettleMs, apply_changes, gui);
 }
 
-void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event,
-                gpointer data) {
+void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     switch (event) {
     case G_FILE_MONITOR_EVENT_CREATED:
@@ -178,10 +177,9 @@ gboolean watch_slice(gpointer data) {
         watch->folders_listed = true;
         // Popped from the back: the shallowest first.
         watch->to_watch = listed_folders(gui, watch->folder);
-        watch->watch_source = watch->to_watch.empty()
-                                  ? 0
-                                  : g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, watch_slice, gui,
-                                                    nullptr);
+        watch->watch_source = watch->to_watch.empty() ? 0
+                                                      : g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
+                                                                        watch_slice, gui, nullptr);
         return G_SOURCE_REMOVE;
     }
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;

@@ -231,8 +231,8 @@ int emulator_end_signal(int wait_status) {
 gchar* signal_end_text(int signal) {
     const char* name = strsignal(signal);
     // The name follows the locale, and not every locale's is UTF-8.
-    g_autofree gchar* shown = name != nullptr ? g_locale_to_utf8(name, -1, nullptr, nullptr, nullptr)
-                                              : nullptr;
+    g_autofree gchar* shown =
+        name != nullptr ? g_locale_to_utf8(name, -1, nullptr, nullptr, nullptr) : nullptr;
     return g_strdup_printf("Mednafen завершился по сигналу %d (%s).", signal,
                            shown != nullptr ? shown : "?");
 }

@@ -141,9 +141,9 @@ enum SaveAnswer { kRetry = 1, kQuitUnsaved = 2 };
 
 int ask_after_failed_save(GuiState* gui, const char* reason) {
     g_autofree gchar* shown = g_utf8_make_valid(reason, -1);
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL,
-                                               GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE,
-                                               "Параметры не сохранены: %s", shown);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                               GTK_BUTTONS_NONE, "Параметры не сохранены: %s", shown);
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Выйти без сохранения", kQuitUnsaved, "Повторить",
                            kRetry, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), kRetry);

@@ -113,7 +113,6 @@ void store_widget_value(GtkWidget* widget, const char* value, GuiState* gui) {
         store_option_value(option_record(gui), name, value);
 }
 
-
 void fill_widget(GtkWidget* widget, GuiState* gui) {
     if (GTK_IS_TOGGLE_BUTTON(widget))
         set_toogle(GTK_TOGGLE_BUTTON(widget), gui);

@@ -4,8 +4,8 @@
 
 #include <glib.h>
 
-#include "settings/option_record.h"
 #include "platform/emulator_series.h"
+#include "settings/option_record.h"
 
 // The version text of the output file's first line ("Starting Mednafen 0.9.48" gives
 // "Mednafen 0.9.48"), or nullptr when the line is missing or names no acceptable version.
@@ -21,9 +21,10 @@ struct CfgFlags {
 };
 
 // Adds every option line of a configuration text to `values` (a table of new_option_values:
-// name without "-" -> value, both owned by the table; a line without a space gives a name with a null value). Empty lines and
-// lines starting with ";" are skipped, nothing is trimmed, and a later line of a name wins.
-// Never clears the table or the flags. A NUL byte ends the text of its own line only.
+// name without "-" -> value, both owned by the table; a line without a space gives a name with a
+// null value). Empty lines and lines starting with ";" are skipped, nothing is trimmed, and a later
+// line of a name wins. Never clears the table or the flags. A NUL byte ends the text of its own
+// line only.
 void parse_cfg_text(const char* text, gsize length, GHashTable* values, CfgFlags* flags);
 // The same for a text that ends at its first NUL byte.
 void parse_cfg_text(const char* text, GHashTable* values, CfgFlags* flags);

@@ -19,9 +19,10 @@ void check_entry(GtkWidget* entry, GuiState* gui) {
     GtkWidget* mark = firmware_mark(entry);
     if (mark == nullptr)
         return;
-    FirmwareCheck check = check_firmware(gui->emulator_home != nullptr ? gui->emulator_home : "",
-                                         stored_value(option_record(gui), OptionKey{"filesys.path_firmware"}),
-                                         gtk_entry_get_text(GTK_ENTRY(entry)));
+    FirmwareCheck check =
+        check_firmware(gui->emulator_home != nullptr ? gui->emulator_home : "",
+                       stored_value(option_record(gui), OptionKey{"filesys.path_firmware"}),
+                       gtk_entry_get_text(GTK_ENTRY(entry)));
     std::string warning = firmware_warning(check);
     if (warning.empty()) {
         gtk_widget_hide(mark);

@@ -38,7 +38,7 @@ struct LevelLine {
     // The setting's name ("" for a blank line or a comment), also of a line the emulator
     // refuses, so that writing that setting mends it.
     std::string name;
-    std::string value; // its value, as the emulator reads it
+    std::string value;                 // its value, as the emulator reads it
     LineFault fault = LineFault::none; // a fault of the line's form, whatever the setting
 };
 

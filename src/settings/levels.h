@@ -51,8 +51,7 @@ const char* level_value(GuiState* gui, const char* full_name);
 
 // Writes a widget's new value into the level's file. When it cannot be written the user is
 // told why and the widget shows the level's value again.
-void store_level_change(GtkWidget* widget, const char* full_name, const char* value,
-                        GuiState* gui);
+void store_level_change(GtkWidget* widget, const char* full_name, const char* value, GuiState* gui);
 
 // Writes (or, with nullptr, removes) an option's line in the shown level's file, for an
 // option the level edits; the user is told when it cannot be written. False then.

@@ -177,7 +177,8 @@ void mark_widget(GtkWidget* widget, GuiState* gui) {
     }
     mark_fixed_option(widget, false);
     const bool here = set_at_level(widget, gui);
-    const std::string faults = fault_note(l, option_key(name), option_widget_kind(G_OBJECT(widget)));
+    const std::string faults =
+        fault_note(l, option_key(name), option_widget_kind(G_OBJECT(widget)));
     style_captions(widget, here, !faults.empty());
     std::string note;
     if (here)
@@ -241,12 +242,12 @@ bool write_top(GuiState* gui, const char* full_name, const char* value) {
     SettingLevels& l = levels_of(gui);
     const std::string path = top_file(l);
     std::string error;
-    bool written = !path.empty() &&
-                   write_level_setting(path, option_key(full_name), value, &error);
+    bool written = !path.empty() && write_level_setting(path, option_key(full_name), value, &error);
     if (!written) {
         if (path.empty())
             error = "неизвестно, где эмулятор ищет этот файл";
-        tell_failure(gui, "Настройка не записана: " + error + ". Настройки этого уровня "
+        tell_failure(gui, "Настройка не записана: " + error +
+                              ". Настройки этого уровня "
                               "остались прежними.");
     }
     reload(gui);
@@ -442,8 +443,8 @@ void update_level_choice(GuiState* gui) {
         GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)));
         l.filling = true;
         gtk_list_store_clear(store);
-        g_autofree gchar* system = g_utf8_make_valid(
-            gui->system_name != nullptr ? gui->system_name : module.c_str(), -1);
+        g_autofree gchar* system =
+            g_utf8_make_valid(gui->system_name != nullptr ? gui->system_name : module.c_str(), -1);
         g_autofree gchar* name = g_utf8_make_valid(
             gui->rom_name != nullptr ? gui->rom_name : game_file_base(game).c_str(), -1);
         const std::string rows[] = {"для всех игр", std::string("для системы ") + system,
@@ -456,8 +457,8 @@ void update_level_choice(GuiState* gui) {
         gtk_widget_set_sensitive(GTK_WIDGET(combo), offered > 1);
         l.filling = false;
     }
-    const bool moved = level != l.level || module != l.module ||
-                       (level == SettingLevel::game && game != l.game);
+    const bool moved =
+        level != l.level || module != l.module || (level == SettingLevel::game && game != l.game);
     l.level = level;
     l.module = module;
     l.game = game;

@@ -119,8 +119,8 @@ std::string level_file_path(SettingLevel level, const std::string& home,
 }
 
 bool option_overridable(const std::string& full_name) {
-    const std::string key = !full_name.empty() && full_name[0] == '-' ? full_name.substr(1)
-                                                                      : full_name;
+    const std::string key =
+        !full_name.empty() && full_name[0] == '-' ? full_name.substr(1) : full_name;
     if (key == "cd.image_memcache" || key == "filesys.untrusted_fip_check")
         return false;
     const std::string module = option_module(key);
@@ -171,8 +171,8 @@ bool write_level_setting(const std::string& path, const std::string& name, const
     bool dangling = false;
     const std::string target = write_target(path, &dangling);
     if (dangling)
-        return fail(error, "файл " + shown_path(path) +
-                               " — ссылка в никуда; исправьте или удалите её");
+        return fail(error,
+                    "файл " + shown_path(path) + " — ссылка в никуда; исправьте или удалите её");
     LevelRead read = read_level_file(target);
     switch (read.state) {
     case LevelFileState::missing:
@@ -193,8 +193,7 @@ bool write_level_setting(const std::string& path, const std::string& name, const
         if (read.state == LevelFileState::missing)
             return true;
         if (g_unlink(target.c_str()) != 0)
-            return fail(error, "не удалось удалить " + shown_path(path) + ": " +
-                                   g_strerror(errno));
+            return fail(error, "не удалось удалить " + shown_path(path) + ": " + g_strerror(errno));
         return true;
     }
     int mode = 0644;
@@ -217,9 +216,9 @@ bool write_level_setting(const std::string& path, const std::string& name, const
 bool remove_level_file(const std::string& path, std::string* error) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? true
-                                                   : fail(error, shown_path(path) + ": " +
-                                                                     g_strerror(errno));
+        return errno == ENOENT || errno == ENOTDIR
+                   ? true
+                   : fail(error, shown_path(path) + ": " + g_strerror(errno));
     if (S_ISDIR(st.st_mode))
         return fail(error, shown_path(path) + " — папка, а не файл настроек");
     if (g_unlink(path.c_str()) != 0)

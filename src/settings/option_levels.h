@@ -75,4 +75,3 @@ bool write_level_setting(const std::string& path, const std::string& name, const
 // Removes an override file: the link itself when it is one, never what it names, and never a
 // folder. A missing file is no failure.
 bool remove_level_file(const std::string& path, std::string* error);
-

@@ -3,7 +3,7 @@
 
 void quit(GtkWidget* widget, gpointer gui);
 
-G_MODULE_EXPORT gboolean delete(GtkWidget* window, GdkEvent* event, gpointer gui) {
+G_MODULE_EXPORT gboolean delete (GtkWidget* window, GdkEvent* event, gpointer gui) {
     (void)event;
     quit(window, gui);
     /* The main loop is ending; keep the window for whoever still holds it. */

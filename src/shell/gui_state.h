@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "input/joystick_slot.h"
-#include "settings/option_record.h"
 #include "platform/emulator_series.h"
+#include "settings/option_record.h"
 
 struct FolderWalks;
 struct PlayedState;

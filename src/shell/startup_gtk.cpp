@@ -412,8 +412,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     if (g_autofree gchar* unusable = unusable_cfg_path(gui->emulator_home)) {
         g_autofree gchar* shown = g_filename_display_name(unusable);
-        g_autofree gchar* text =
-            g_strdup_printf("Ошибка: %s не является обычным файлом.\n", shown);
+        g_autofree gchar* text = g_strdup_printf("Ошибка: %s не является обычным файлом.\n", shown);
         return fail(text);
     }
     g_autofree gchar* first_line =
@@ -518,10 +517,9 @@ gchar* show_chooser(const char* question, GuiState* gui) {
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
     gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filter);
     // Without a folder GTK opens "Recently Used", where no executable is found.
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser),
-                                        g_file_test(kSystemGames, G_FILE_TEST_IS_DIR)
-                                            ? kSystemGames
-                                            : g_get_home_dir());
+    gtk_file_chooser_set_current_folder(
+        GTK_FILE_CHOOSER(chooser),
+        g_file_test(kSystemGames, G_FILE_TEST_IS_DIR) ? kSystemGames : g_get_home_dir());
     gchar* result = nullptr;
     if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
         // Paths stay in the file system's encoding: they are opened, not shown.
@@ -575,9 +573,8 @@ enum class RunningAnswer { stop, leave, stay };
 
 RunningAnswer ask_about_running_emulator(GuiState* gui) {
     GtkWidget* dialog =
-        gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL,
-                               GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-                               "Mednafen ещё работает. Остановить его?");
+        gtk_message_dialog_new(GTK_WINDOW(gui->main_window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                               GTK_BUTTONS_YES_NO, "Mednafen ещё работает. Остановить его?");
     gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     if (answer == GTK_RESPONSE_YES)

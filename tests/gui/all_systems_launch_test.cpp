@@ -12,9 +12,9 @@
 
 namespace {
 
-const char* const kSystems[] = {"-lynx", "-gb",  "-gba", "-ngp", "-nes", "-pce",
-                                "-pcefast", "-pcfx", "-gg", "-md", "-sms", "-ss",
-                                "-psx", "-snes", "-snesfaust", "-vb", "-wswan"};
+const char* const kSystems[] = {"-lynx",    "-gb",   "-gba",       "-ngp", "-nes",  "-pce",
+                                "-pcefast", "-pcfx", "-gg",        "-md",  "-sms",  "-ss",
+                                "-psx",     "-snes", "-snesfaust", "-vb",  "-wswan"};
 
 // Option widgets (ids starting with "-") inside a page, in the order they are laid out.
 void collect_options(GtkWidget* widget, std::vector<GtkWidget*>* found) {
@@ -68,7 +68,7 @@ Change change_first_option(GtkWidget* page) {
             double v = gtk_adjustment_get_value(adj);
             double step = gtk_adjustment_get_step_increment(adj);
             gtk_adjustment_set_value(adj, v + step <= gtk_adjustment_get_upper(adj) ? v + step
-                                                                                     : v - step);
+                                                                                    : v - step);
         }
         return change;
     }
@@ -146,12 +146,10 @@ TEST(AllSystems, OneLaunchCarriesAChangeFromEveryPageAndInputBox) {
     EXPECT_EQ(args[i + 1], "0");
     EXPECT_EQ(args.back(), box.root() + "/games/Any Game.nes");
     // Module names, not page ids, for the two systems whose ids differ.
-    EXPECT_TRUE(std::any_of(passed.begin(), passed.end(), [](const auto& p) {
-        return p.first.rfind("-pce_fast.", 0) == 0;
-    }));
-    EXPECT_TRUE(std::any_of(passed.begin(), passed.end(), [](const auto& p) {
-        return p.first.rfind("-snes_faust.", 0) == 0;
-    }));
+    EXPECT_TRUE(std::any_of(passed.begin(), passed.end(),
+                            [](const auto& p) { return p.first.rfind("-pce_fast.", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(passed.begin(), passed.end(),
+                            [](const auto& p) { return p.first.rfind("-snes_faust.", 0) == 0; }));
 }
 
 } // namespace

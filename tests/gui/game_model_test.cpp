@@ -35,17 +35,15 @@ struct Reports {
 class Model : public testing::Test {
   protected:
     Model() : model_(game_model_new()) {
-        game_model_replace(model_, rows_of_paths({"/r/a.nes", "/r/b.gb", "/s/c.nes", "/s/d.zip",
-                                                  "/t/e\xff.nes"}));
+        game_model_replace(
+            model_, rows_of_paths({"/r/a.nes", "/r/b.gb", "/s/c.nes", "/s/d.zip", "/t/e\xff.nes"}));
     }
     ~Model() override { g_object_unref(model_); }
     GameModel* model_;
 };
 
 TEST_F(Model, ShowsTheSubsetInEitherDirection) {
-    auto nes_only = [](const GameRow& row) {
-        return g_str_has_suffix(row.entry, ".nes");
-    };
+    auto nes_only = [](const GameRow& row) { return g_str_has_suffix(row.entry, ".nes"); };
     struct Case {
         bool reversed, filtered;
         std::vector<std::string> names;
@@ -58,7 +56,8 @@ TEST_F(Model, ShowsTheSubsetInEitherDirection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reversed << c.filtered);
         game_model_set_reversed(model_, c.reversed);
-        game_model_set_filter(model_, c.filtered ? nes_only : std::function<bool(const GameRow&)>());
+        game_model_set_filter(model_,
+                              c.filtered ? nes_only : std::function<bool(const GameRow&)>());
         EXPECT_EQ(game_model_listed(model_), static_cast<gint>(c.names.size()));
         // Nothing is shown until a view is to take the rows.
         EXPECT_EQ(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(model_), nullptr), 0);

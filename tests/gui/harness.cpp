@@ -76,8 +76,8 @@ Sandbox::Sandbox() {
 
 // What the front-end keeps of its own: preferences, game databases, identification cache.
 void Sandbox::remove_own_folders() {
-    for (const char* folder : {g_get_user_config_dir(), g_get_user_data_dir(),
-                               g_get_user_cache_dir()})
+    for (const char* folder :
+         {g_get_user_config_dir(), g_get_user_data_dir(), g_get_user_cache_dir()})
         remove_tree(std::string(folder) + "/rovena");
 }
 
@@ -89,7 +89,9 @@ Sandbox::~Sandbox() {
     remove_own_folders();
 }
 
-std::string Sandbox::config_dir() { return g_get_user_config_dir(); }
+std::string Sandbox::config_dir() {
+    return g_get_user_config_dir();
+}
 
 void Sandbox::no_emulator() {
     unlink(emulator().c_str());
@@ -102,7 +104,9 @@ void Sandbox::use_emulator(const std::string& path) {
         ADD_FAILURE() << "sandbox set-up failed";
 }
 
-void Sandbox::write_control(const std::string& lines) { write_file("emu/standin.ctl", lines); }
+void Sandbox::write_control(const std::string& lines) {
+    write_file("emu/standin.ctl", lines);
+}
 
 void Sandbox::prepare_emulator_files() {
     std::string home = "MEDNAFEN_HOME=" + emu_dir();
@@ -309,8 +313,12 @@ std::vector<std::string> App::changed_list() const {
     return names;
 }
 
-std::string App::frontend_log() const { return buffer_text(gui_.frontend_log); }
-std::string App::emulator_log() const { return buffer_text(gui_.emulator_log); }
+std::string App::frontend_log() const {
+    return buffer_text(gui_.frontend_log);
+}
+std::string App::emulator_log() const {
+    return buffer_text(gui_.emulator_log);
+}
 
 std::string App::status_text(const char* statusbar_id) const {
     // A status bar shows its top message in its label.

@@ -20,7 +20,7 @@
 // program (GLib reads them once); their "rovena" folders are emptied by every new sandbox.
 // config_dir() names the first.
 class Sandbox {
-public:
+  public:
     Sandbox();
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
@@ -49,7 +49,7 @@ public:
     int emulator_runs() const;
     std::vector<std::string> last_arguments() const;
 
-private:
+  private:
     static void remove_own_folders();
     std::string root_;
     std::string old_path_;
@@ -58,7 +58,7 @@ private:
 
 // The front-end, started in this process by the real start-up.
 class App {
-public:
+  public:
     explicit App(const UiDocuments& docs = embedded_documents());
     ~App();
     App(const App&) = delete;
@@ -66,7 +66,7 @@ public:
 
     int status() const { return status_; } // 0 when start-up succeeded
     GuiState* gui() { return &gui_; }
-    void show();      // shows the main window as the program does before its main loop
+    void show(); // shows the main window as the program does before its main loop
     // Runs the quit handler inside the program's main loop, as the menu item would; returns the
     // exit status the program would end with (-1, and a failure, when the loop did not end).
     int quit();
@@ -81,7 +81,7 @@ public:
     std::string emulator_log() const;
     std::string status_text(const char* statusbar_id) const;
 
-private:
+  private:
     GuiState gui_;
     int status_ = -1;
     bool released_ = false;
@@ -129,7 +129,7 @@ void flush_events();
 // Answers the modal dialogs that open, one plan step per dialog, in order. Each step sees the
 // dialog and decides what the user does with it. The text of every message dialog met is kept.
 class DialogAnswerer {
-public:
+  public:
     using Step = std::function<void(GtkDialog*)>;
     DialogAnswerer();
     ~DialogAnswerer();
@@ -137,7 +137,7 @@ public:
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
 
     DialogAnswerer& then(Step step);
-    DialogAnswerer& respond(int response);          // presses the button of this response
+    DialogAnswerer& respond(int response);           // presses the button of this response
     DialogAnswerer& close();                         // closes the window (delete-event)
     DialogAnswerer& choose(const std::string& path); // file chooser: picks the path, "Open"
     DialogAnswerer& cancel() { return respond(GTK_RESPONSE_CANCEL); }
@@ -147,7 +147,7 @@ public:
     int answered() const { return answered_; }
     bool done() const { return next_ == steps_.size(); }
 
-private:
+  private:
     static gboolean tick(gpointer self);
     bool poll();
 

@@ -3,8 +3,8 @@
 #include <cinttypes>
 
 #include "input/joystick_id.h"
-#include "launch/launch.h"
 #include "input_helpers.h"
+#include "launch/launch.h"
 
 namespace {
 
@@ -397,8 +397,8 @@ TEST_F(InputDialogTest, ACaptureThatGetsNothingEndsAndLeavesTheBinding) {
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(gui()->input_editable)), kCapturePrompt);
     EXPECT_STREQ(kCapturePrompt, "Нажмите клавишу…");
     EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(gui()->input_editable)));
-    EXPECT_TRUE(run_until([&] { return gui()->input_editable == nullptr && capture_finished(); },
-                          3000));
+    EXPECT_TRUE(
+        run_until([&] { return gui()->input_editable == nullptr && capture_finished(); }, 3000));
     EXPECT_EQ(cell(0, 2), before);
     EXPECT_TRUE(app().changed_list().empty());
 
@@ -447,9 +447,9 @@ TEST_F(InputDialogTest, AStickOrButtonHeldWhenTheCaptureBeginsIsNoInput) {
     press_button(0, 2, true);
     start_capture(0);
     int step = 0;
-    EXPECT_FALSE(move_until(
-        [&](bool) { move_axis(0, 0, 30000 + (step++ % 2) * 1000); }, // jitter while held
-        [&] { return capture_taken(); }, 500));
+    EXPECT_FALSE(
+        move_until([&](bool) { move_axis(0, 0, 30000 + (step++ % 2) * 1000); }, // jitter while held
+                   [&] { return capture_taken(); }, 500));
     press_button(0, 2, false); // the held button let go: no input either
     EXPECT_FALSE(run_until([&] { return capture_taken(); }, 200));
     EXPECT_TRUE(app().changed_list().empty());
@@ -528,8 +528,8 @@ TEST_F(InputDialogTest, TheSameKeyOnTwoRowsIsAWarningOnBoth) {
     ASSERT_NE(icon, nullptr);
     for (int row = 0; row < row_count(); row++) {
         GtkTreeIter iter;
-        ASSERT_TRUE(gtk_tree_model_iter_nth_child(gtk_tree_view_get_model(view()), &iter, nullptr,
-                                                  row));
+        ASSERT_TRUE(
+            gtk_tree_model_iter_nth_child(gtk_tree_view_get_model(view()), &iter, nullptr, row));
         gtk_tree_view_column_cell_set_cell_data(column, gtk_tree_view_get_model(view()), &iter,
                                                 FALSE, FALSE);
         gboolean visible = FALSE;

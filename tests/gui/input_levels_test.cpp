@@ -13,7 +13,8 @@ using input_test::InputDialogTest;
 
 TEST_F(InputDialogTest, AtAGamesLevelTheBindingsAreTheGamesOwn) {
     box().write_file("games/Game.nes", "");
-    box().write_file("emu/pgconfig/Game.nes.cfg", "; my pad\nnes.input.port1.gamepad.b keyboard 97\n");
+    box().write_file("emu/pgconfig/Game.nes.cfg",
+                     "; my pad\nnes.input.port1.gamepad.b keyboard 97\n");
     list_and_select_game(gui(), box().root() + "/games/Game.nes");
     ASSERT_TRUE(select_system(app(), "-nes"));
     open_controller();

@@ -70,7 +70,8 @@ TEST_F(EmulatorRuns, ACrashIsNamedByItsSignalWithTheOutputsLastErrorLine) {
         const char* control;
         std::string detail; // the secondary text, "" for none
     } cases[] = {
-        {"signal=11\nprint=Loading cartridge\\nBad mapper 999\\n", "Ошибка Mednafen: Bad mapper 999"},
+        {"signal=11\nprint=Loading cartridge\\nBad mapper 999\\n",
+         "Ошибка Mednafen: Bad mapper 999"},
         {"signal=6\n", "Ошибка Mednafen: Loading " + box_.root() + "/games/Game.nes..."},
     };
     for (const auto& c : cases) {

@@ -327,8 +327,7 @@ TEST_F(Truth, NotesAreJudgedAgainWhenTheGameOrAFolderOptionChanges) {
     list_and_select_game(gui(), box_.root() + "/games/Sel Game \xe9.gb");
     play_exec(nullptr, gui());
     ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }, 10000));
-    EXPECT_EQ(app_->frontend_log().find("Настройка -nes.videoip будет заменена"),
-              std::string::npos)
+    EXPECT_EQ(app_->frontend_log().find("Настройка -nes.videoip будет заменена"), std::string::npos)
         << app_->frontend_log();
 }
 

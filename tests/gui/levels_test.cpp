@@ -125,7 +125,8 @@ TEST_F(Levels, WidgetsShowMarkWriteAndResetTheLevelsValues) {
     EXPECT_TRUE(active(clipsides()));
     EXPECT_TRUE(bold(caption(clipsides())));
     ASSERT_EQ(level_menu(xscale(), gui()), nullptr); // nothing of its own to reset here
-    const std::string note = "Эмулятор возьмёт значение из файла " + box_.root() + "/" + game_file();
+    const std::string note =
+        "Эмулятор возьмёт значение из файла " + box_.root() + "/" + game_file();
     EXPECT_EQ(tooltip(xscale()).find(note), std::string::npos) << tooltip(xscale());
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(xscale()), 7);
     EXPECT_TRUE(bold(caption(xscale())));
@@ -195,9 +196,9 @@ TEST_F(Levels, RefusedLinesAreMarkedAndLoggedBeforeALaunch) {
     gtk_button_clicked(GTK_BUTTON(gui()->play_button));
     ASSERT_TRUE(run_until([this] { return gui()->executing == 0; }));
     const std::string log = app_->frontend_log();
-    EXPECT_NE(log.find("Строка 1 файла " + box_.root() + "/" + game_file() +
-                       ": пробел в конце строки."),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("Строка 1 файла " + box_.root() + "/" + game_file() + ": пробел в конце строки."),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("Строка 2 файла"), std::string::npos) << log;
     // Writing the option mends its line.
@@ -288,9 +289,9 @@ TEST_F(Levels, TheListMarksAGameWithItsOwnFileAndItsMenuRemovesIt) {
     // A file another program made shows after the list is read again; a link goes, not what
     // it names.
     box_.write_file("shared.cfg", "nes.xscale 2\n");
-    ASSERT_EQ(symlink((box_.root() + "/shared.cfg").c_str(),
-                      (box_.root() + "/" + game_file()).c_str()),
-              0);
+    ASSERT_EQ(
+        symlink((box_.root() + "/shared.cfg").c_str(), (box_.root() + "/" + game_file()).c_str()),
+        0);
     list_and_select_game(gui(), game("Game (E).nes"));
     forget_own_files(gui());
     EXPECT_EQ(first_row_mark(gui()), GTK_STOCK_PREFERENCES);

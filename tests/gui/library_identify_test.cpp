@@ -12,11 +12,11 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "../unit/byte_pattern.h"
 #include "harness.h"
 #include "launch/launch.h"
 #include "library/identify_view.h"
 #include "library/library.h"
-#include "../unit/byte_pattern.h"
 
 namespace {
 
@@ -94,8 +94,8 @@ class Identified : public testing::Test {
     // The "Название" cell of every row, as the view draws it.
     std::vector<std::string> titles() {
         std::vector<std::string> out;
-        GtkTreeViewColumn* column =
-            GTK_TREE_VIEW_COLUMN(gtk_builder_get_object(gui()->main_builder, "treeviewcolumn_title"));
+        GtkTreeViewColumn* column = GTK_TREE_VIEW_COLUMN(
+            gtk_builder_get_object(gui()->main_builder, "treeviewcolumn_title"));
         GObject* cell = gtk_builder_get_object(gui()->main_builder, "cellrenderertext_title");
         GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(gui()->game_view));
         GtkTreeIter iter;
@@ -128,8 +128,8 @@ class Identified : public testing::Test {
     std::string game_text() { return app_->status_text("sbname"); }
     void select(int row) {
         GtkTreePath* tree_path = gtk_tree_path_new_from_indices(row, -1);
-        gtk_tree_selection_select_path(
-            gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)), tree_path);
+        gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)),
+                                       tree_path);
         gtk_tree_path_free(tree_path);
     }
 
@@ -209,9 +209,10 @@ TEST_F(Identified, TheDatFolderIsChosenInThePreferencesAndRemembered) {
     }));
     g_signal_emit_by_name(chooser, "file-set");
     EXPECT_STREQ(dat_folder(gui()), path("mydats").c_str());
-    ASSERT_TRUE(run_until([&] {
-        return count_text() == " Игр в списке: 6   Опознано: 1 из 6" && !titles_pending();
-    }, 10000)) << count_text();
+    ASSERT_TRUE(run_until(
+        [&] { return count_text() == " Игр в списке: 6   Опознано: 1 из 6" && !titles_pending(); },
+        10000))
+        << count_text();
     EXPECT_EQ(titles()[2], "");
     gtk_widget_hide(gui()->prefs_dialog);
 
@@ -270,8 +271,9 @@ TEST_F(Identified, TheSearchLeavesTheRowsWhoseFileOrGameNameHoldsTheText) {
         {"gamma", {"disc.cue", "one.bin", "two.bin"}},
         {"ALPHA", {"alpha.nes"}},
         {"nothing like it", {}},
-        {"", {"Beta Racer (Europe).nes", "alpha.nes", "disc.cue", "one.bin", "two.bin", "zzz.nes",
-              "ТАНКИ.NES", "Танчики (Россия).nes"}},
+        {"",
+         {"Beta Racer (Europe).nes", "alpha.nes", "disc.cue", "one.bin", "two.bin", "zzz.nes",
+          "ТАНКИ.NES", "Танчики (Россия).nes"}},
     };
     for (const Case& c : cases) {
         gtk_entry_set_text(entry, c.text);
@@ -285,7 +287,8 @@ TEST_F(Identified, TheSearchLeavesTheRowsWhoseFileOrGameNameHoldsTheText) {
     ASSERT_STREQ(gui()->rom_path, path("roms/disc.cue").c_str());
     gtk_entry_set_text(entry, "GAM");
     flush_events();
-    EXPECT_EQ(game_text(), " Выбранная игра: disc.cue — Опознана: Gamma Disc (Japan) (Sony - PlayStation)");
+    EXPECT_EQ(game_text(),
+              " Выбранная игра: disc.cue — Опознана: Gamma Disc (Japan) (Sony - PlayStation)");
     EXPECT_EQ(count_text(), " Игр в списке: 3   Опознано: 4 из 8");
     // The header's reversal applies to what the search leaves.
     gtk_tree_view_column_clicked(gui()->game_column);

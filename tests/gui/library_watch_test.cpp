@@ -44,8 +44,7 @@ class Watched : public testing::Test {
     }
     // The list shows `expected` within the two seconds a user would wait.
     bool shows(const std::vector<std::string>& expected) {
-        return run_until([&] { return !folder_walk_running(gui()) && names() == expected; },
-                         2000);
+        return run_until([&] { return !folder_walk_running(gui()) && names() == expected; }, 2000);
     }
     // The text of a row stays where it was unless the rows came from a new walk.
     const char* entry_of(const std::string& relative) {
@@ -57,8 +56,8 @@ class Watched : public testing::Test {
     std::string selected_path() { return gui()->rom_path != nullptr ? gui()->rom_path : ""; }
     void select(int row) {
         GtkTreePath* tree_path = gtk_tree_path_new_from_indices(row, -1);
-        gtk_tree_selection_select_path(
-            gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)), tree_path);
+        gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)),
+                                       tree_path);
         gtk_tree_path_free(tree_path);
     }
 

@@ -205,11 +205,10 @@ TEST(Navigation, ShowingAPageAgainLeavesItsTooltipsAsTheyWere) {
     for (GtkWidget* widget : widgets) {
         g_autofree gchar* text = gtk_widget_get_tooltip_text(widget);
         texts.push_back(text != nullptr ? text : "");
-        g_signal_connect(widget, "notify::tooltip-text",
-                         G_CALLBACK(+[](GObject*, GParamSpec*, gpointer count) {
-                             ++*static_cast<int*>(count);
-                         }),
-                         &notified);
+        g_signal_connect(
+            widget, "notify::tooltip-text",
+            G_CALLBACK(+[](GObject*, GParamSpec*, gpointer count) { ++*static_cast<int*>(count); }),
+            &notified);
     }
     ASSERT_TRUE(select_system(app, "-md"));
     ASSERT_TRUE(select_system(app, "-nes"));
@@ -373,9 +372,9 @@ TEST(MainWindow, MenusHaveTheirLabelsKeysAndHandlers) {
                             ? "-"
                             : gtk_buildable_get_name(GTK_BUILDABLE(l->data)));
     g_list_free(children);
-    EXPECT_EQ(order, (std::vector<std::string>{"imagemenuitem2", "stopmenuitem", "-",
-                                               "imagemenuitem4", "imagemenuitem1", "-",
-                                               "imagemenuitem5"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"imagemenuitem2", "stopmenuitem", "-", "imagemenuitem4",
+                                        "imagemenuitem1", "-", "imagemenuitem5"}));
     GtkWidget* stop = app.main_widget("stopmenuitem");
     EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(stop)), "Остановить эмулятор");
     EXPECT_FALSE(gtk_widget_get_sensitive(stop)); // nothing runs

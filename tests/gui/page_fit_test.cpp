@@ -11,13 +11,13 @@
 
 namespace {
 
-const char* const kSystems[] = {"-lynx", "-gb",  "-gba", "-ngp", "-nes",       "-pce",
-                                "-pcefast", "-pcfx", "-gg", "-md", "-sms",   "-ss",
-                                "-psx", "-snes", "-snesfaust", "-vb", "-wswan"};
+const char* const kSystems[] = {"-lynx",    "-gb",   "-gba",       "-ngp", "-nes",  "-pce",
+                                "-pcefast", "-pcfx", "-gg",        "-md",  "-sms",  "-ss",
+                                "-psx",     "-snes", "-snesfaust", "-vb",  "-wswan"};
 
 std::string name_of(GtkWidget* widget) {
-    const char* id = GTK_IS_BUILDABLE(widget) ? gtk_buildable_get_name(GTK_BUILDABLE(widget))
-                                              : nullptr;
+    const char* id =
+        GTK_IS_BUILDABLE(widget) ? gtk_buildable_get_name(GTK_BUILDABLE(widget)) : nullptr;
     std::string name = id ? id : G_OBJECT_TYPE_NAME(widget);
     if (GTK_IS_LABEL(widget))
         name += " \"" + std::string(gtk_label_get_text(GTK_LABEL(widget))) + "\"";
@@ -44,8 +44,8 @@ void collect_outside(GtkWidget* widget, GtkWidget* top, int width,
     // A label or button drawn narrower than it asked for is cut off.
     if ((GTK_IS_LABEL(widget) || GTK_IS_BUTTON(widget) || GTK_IS_COMBO_BOX(widget)) &&
         requisition.width > allocation.width + 1)
-        found->push_back(name_of(widget) + " asks " + std::to_string(requisition.width) +
-                         ", has " + std::to_string(allocation.width));
+        found->push_back(name_of(widget) + " asks " + std::to_string(requisition.width) + ", has " +
+                         std::to_string(allocation.width));
     if (GTK_IS_CONTAINER(widget) && !GTK_IS_TREE_VIEW(widget) && !GTK_IS_COMBO_BOX(widget))
         for (GtkWidget* child : children_of(widget))
             collect_outside(child, top, width, found);

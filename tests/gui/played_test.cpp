@@ -27,7 +27,9 @@ namespace {
 
 const char kTestMd5[] = "081f171030374268b7da2361730f4978"; // of the test ROM's PRG and CHR
 
-std::string file_bytes(const std::string& path) { return real_test::read_path(path); }
+std::string file_bytes(const std::string& path) {
+    return real_test::read_path(path);
+}
 
 class Played : public testing::Test {
   protected:
@@ -49,7 +51,8 @@ class Played : public testing::Test {
         app_->show();
         // Keys reach the window the X server gives the focus to.
         gtk_window_present(GTK_WINDOW(gui()->main_window));
-        ASSERT_TRUE(run_until([&] { return gtk_window_is_active(GTK_WINDOW(gui()->main_window)); }));
+        ASSERT_TRUE(
+            run_until([&] { return gtk_window_is_active(GTK_WINDOW(gui()->main_window)); }));
         ASSERT_TRUE(run_until([&] { return played_history_loaded(gui()); }));
         ASSERT_TRUE(wait_for_walk(gui()));
     }
@@ -201,8 +204,8 @@ TEST_F(Played, LaunchesAreRecordedAndTheRecentViewListsThemNewestFirstAfterARest
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     restart();
-    EXPECT_TRUE(gtk_check_menu_item_get_active(
-        GTK_CHECK_MENU_ITEM(app_->main_widget("showrecentmenu"))));
+    EXPECT_TRUE(
+        gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(app_->main_widget("showrecentmenu"))));
     EXPECT_EQ(drawn(), (std::vector<std::string>{"b.nes", "a.nes"}));
     // Back to the folder.
     show("showfoldermenu");
@@ -273,8 +276,8 @@ TEST_F(Played, AGoneFileIsGreyedAndNotLaunched) {
 }
 
 TEST_F(Played, TheDetailsPaneShowsSaveStatesWithTheirPicturesAndDeletesOne) {
-    const std::string state = file_bytes(std::string(FIXTURE_DIR) + "/states/test." + kTestMd5 +
-                                         ".mc0");
+    const std::string state =
+        file_bytes(std::string(FIXTURE_DIR) + "/states/test." + kTestMd5 + ".mc0");
     ASSERT_FALSE(state.empty());
     box_->write_file(std::string("emu/mcs/a.") + kTestMd5 + ".mc0", state);
     box_->write_file(std::string("emu/mcs/a.") + kTestMd5 + ".mc3", "not a state at all");
@@ -358,7 +361,8 @@ TEST_F(Played, ThePanesDividerAndTheCoversFolderSurviveARestart) {
     restart();
     EXPECT_EQ(gtk_paned_get_position(GTK_PANED(app_->main_widget("gamepaned"))), 321);
     EXPECT_EQ(played_covers_folder(gui()), box_->root() + "/covers");
-    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app_->settings_widget("gamepadlist"))));
+    EXPECT_TRUE(
+        gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app_->settings_widget("gamepadlist"))));
 }
 
 // The SHA-1 of the test ROM's content, without its iNES header, as a DAT gives it.
@@ -386,8 +390,8 @@ void write_test_rom_dat(const std::string& rom) {
     const std::string dats = std::string(g_get_user_data_dir()) + "/rovena/dat";
     g_mkdir_with_parents(dats.c_str(), 0700);
     const std::string dat = test_rom_dat(rom);
-    ASSERT_TRUE(g_file_set_contents((dats + "/nes.xml").c_str(), dat.data(), gssize(dat.size()),
-                                    nullptr));
+    ASSERT_TRUE(
+        g_file_set_contents((dats + "/nes.xml").c_str(), dat.data(), gssize(dat.size()), nullptr));
 }
 
 TEST_F(Played, AnIdentifiedGameIsNamedHasItsCoverAndKeepsItsHistoryWhenRenamed) {
@@ -568,15 +572,14 @@ TEST_F(Played, AJoystickDrivesTheListWhileTheWindowIsActive) {
         return focus != nullptr && gtk_widget_is_ancestor(focus, details);
     }));
     send(JS_EVENT_BUTTON, 1, 1);
-    ASSERT_TRUE(run_until([&] {
-        return gtk_window_get_focus(GTK_WINDOW(gui()->main_window)) == gui()->game_view;
-    }));
+    ASSERT_TRUE(run_until(
+        [&] { return gtk_window_get_focus(GTK_WINDOW(gui()->main_window)) == gui()->game_view; }));
 
     // The first button launches the selected game, as Enter does.
     const int runs = box_->emulator_runs();
     send(JS_EVENT_BUTTON, 0, 1);
-    ASSERT_TRUE(run_until([&] { return box_->emulator_runs() == runs + 1 && gui()->executing == 0; },
-                          10000));
+    ASSERT_TRUE(run_until(
+        [&] { return box_->emulator_runs() == runs + 1 && gui()->executing == 0; }, 10000));
     EXPECT_EQ(box_->last_arguments().back(), rom_a_);
 
     // Gone while held: nothing moves on, nothing breaks.

@@ -35,7 +35,9 @@ void block_prefs_folder() {
     ASSERT_TRUE(g_file_set_contents(folder.c_str(), "not a folder", -1, nullptr));
 }
 
-void unblock_prefs_folder() { unlink((Sandbox::config_dir() + "/rovena").c_str()); }
+void unblock_prefs_folder() {
+    unlink((Sandbox::config_dir() + "/rovena").c_str());
+}
 
 // Waits beyond the next comparison and any write it starts.
 void wait_past_a_comparison(App& app) {
@@ -87,8 +89,8 @@ TEST(PrefsAutosave, AFailedBackgroundSaveIsToldAndTriedAgainAtTheNextChange) {
     block_prefs_folder();
     set_emulator_option(app, "-sound.volume", "42");
     const std::string failed = "Параметры не сохранены: ";
-    ASSERT_TRUE(run_until([&] { return contains(app.frontend_log(), failed); },
-                          3 * kAutosaveIntervalMs));
+    ASSERT_TRUE(
+        run_until([&] { return contains(app.frontend_log(), failed); }, 3 * kAutosaveIntervalMs));
     EXPECT_EQ(app.status_text("sbname").compare(0, failed.size() + 1, " " + failed), 0)
         << app.status_text("sbname");
 

@@ -77,11 +77,13 @@ TEST(PrefsUser, ASessionOnTheDemoFolderComesBackWholeAfterARestart) {
         EXPECT_EQ(app.quit(), 0);
     }
     const std::string saved = read_path(box.prefs_file());
-    EXPECT_EQ(key_names(saved), (std::vector<std::string>{
-                                    "[GUI]", "Bin", "Folders", "Last Folder", "Hosts", "Tooltips",
-                                    "Connect", "RememberSize", "Width", "Height", "Filter",
-                                    "View Mode", "ActionLaunch", "Reverse Sort", "Show Systems",
-                                    "List Shows", "GamepadList", "[Emulator]", "-netplay.nick", "-sound.volume", "-video.fs"}));
+    EXPECT_EQ(key_names(saved),
+              (std::vector<std::string>{
+                  "[GUI]",      "Bin",         "Folders",      "Last Folder",   "Hosts",
+                  "Tooltips",   "Connect",     "RememberSize", "Width",         "Height",
+                  "Filter",     "View Mode",   "ActionLaunch", "Reverse Sort",  "Show Systems",
+                  "List Shows", "GamepadList", "[Emulator]",   "-netplay.nick", "-sound.volume",
+                  "-video.fs"}));
     std::vector<std::string> lines = lines_of(saved);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "# Version QEL 0.9");

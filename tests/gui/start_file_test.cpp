@@ -36,9 +36,8 @@ class StartFile : public testing::Test {
     // Opens the file as the command line does and waits for the emulator's run to end.
     void open_and_wait(App& app, const std::string& file) {
         open_start_file(app.gui(), file.c_str());
-        ASSERT_TRUE(run_until([&] {
-            return app.gui()->executing == 0 && !box_.last_arguments().empty();
-        }, 10000));
+        ASSERT_TRUE(run_until(
+            [&] { return app.gui()->executing == 0 && !box_.last_arguments().empty(); }, 10000));
     }
 
     Sandbox box_;
@@ -67,8 +66,7 @@ TEST_F(StartFile, ARememberedFolderIsShownAgainNotAddedTwice) {
     add_combo(folders, (box_.root() + "/other").c_str()); // another folder is shown
     ASSERT_TRUE(wait_for_walk(app.gui()));
     open_and_wait(app, games() + "/a.nes");
-    EXPECT_EQ(folder_rows(app.gui()),
-              (std::vector<std::string>{box_.root() + "/other", games()}));
+    EXPECT_EQ(folder_rows(app.gui()), (std::vector<std::string>{box_.root() + "/other", games()}));
     EXPECT_STREQ(app.gui()->rom_dir, games().c_str());
     EXPECT_STREQ(app.gui()->rom_path, (games() + "/a.nes").c_str());
     EXPECT_EQ(box_.last_arguments().back(), games() + "/a.nes");

@@ -1,6 +1,6 @@
+#include <glib/gstdio.h>
 #include <gmodule.h>
 #include <gtest/gtest-spi.h>
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,11 +119,21 @@ TEST(StartUp, AsksForTheEmulatorWhenNoneIsFound) {
         int dialogs;
     };
     const Case cases[] = {
-        {"answers no", [](DialogAnswerer& d, const std::string&) { d.respond(GTK_RESPONSE_NO).respond(GTK_RESPONSE_CLOSE); }, 1, 2},
+        {"answers no",
+         [](DialogAnswerer& d, const std::string&) {
+             d.respond(GTK_RESPONSE_NO).respond(GTK_RESPONSE_CLOSE);
+         },
+         1, 2},
         {"closes the question, cancels the chooser",
-         [](DialogAnswerer& d, const std::string&) { d.close().cancel().respond(GTK_RESPONSE_CLOSE); }, 1, 3},
+         [](DialogAnswerer& d, const std::string&) {
+             d.close().cancel().respond(GTK_RESPONSE_CLOSE);
+         },
+         1, 3},
         {"answers yes and picks the emulator",
-         [](DialogAnswerer& d, const std::string& path) { d.respond(GTK_RESPONSE_YES).choose(path); }, 0, 2},
+         [](DialogAnswerer& d, const std::string& path) {
+             d.respond(GTK_RESPONSE_YES).choose(path);
+         },
+         0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +176,10 @@ TEST(StartUp, TheMissingEmulatorsDialogsTellHowToInstallIt) {
         g_free(text);
     };
     DialogAnswerer user;
-    user.then([&](GtkDialog* d) { secondary(d); gtk_dialog_response(d, GTK_RESPONSE_YES); })
+    user.then([&](GtkDialog* d) {
+            secondary(d);
+            gtk_dialog_response(d, GTK_RESPONSE_YES);
+        })
         .then([&](GtkDialog* d) {
             GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(d));
             filter_name = filter != nullptr ? gtk_file_filter_get_name(filter) : "";
@@ -180,7 +193,10 @@ TEST(StartUp, TheMissingEmulatorsDialogsTellHowToInstallIt) {
             g_free(current);
             gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
         })
-        .then([&](GtkDialog* d) { secondary(d); gtk_dialog_response(d, GTK_RESPONSE_CLOSE); });
+        .then([&](GtkDialog* d) {
+            secondary(d);
+            gtk_dialog_response(d, GTK_RESPONSE_CLOSE);
+        });
     testing::internal::CaptureStdout();
     App app;
     std::string out = testing::internal::GetCapturedStdout();
@@ -188,8 +204,8 @@ TEST(StartUp, TheMissingEmulatorsDialogsTellHowToInstallIt) {
     EXPECT_EQ(user.texts(), (std::vector<std::string>{kNotFoundQuestion, kNotFound}));
     EXPECT_EQ(hints, (std::vector<std::string>{kInstallHint, kInstallHint}));
     EXPECT_EQ(filter_name, "Mednafen");
-    EXPECT_EQ(folder, g_file_test("/usr/games", G_FILE_TEST_IS_DIR) ? "/usr/games"
-                                                                      : g_get_home_dir());
+    EXPECT_EQ(folder,
+              g_file_test("/usr/games", G_FILE_TEST_IS_DIR) ? "/usr/games" : g_get_home_dir());
     EXPECT_EQ(out, std::string(kNotFound) + kInstallHint + "\n");
 }
 
@@ -237,12 +253,21 @@ TEST(StartUp, ReportsEachFailureAndEndsWithStatusOne) {
         const char* message;
     };
     const Case cases[] = {
-        {"no configuration even after a run", [](Sandbox& b) { b.write_control("no_cfg=1\n"); }, kNoCfg},
-        {"old version", [](Sandbox& b) { b.write_control("version=Starting Mednafen 0.9.38\n"); }, kVersionError},
+        {"no configuration even after a run", [](Sandbox& b) { b.write_control("no_cfg=1\n"); },
+         kNoCfg},
+        {"old version", [](Sandbox& b) { b.write_control("version=Starting Mednafen 0.9.38\n"); },
+         kVersionError},
         {"empty output file",
-         [](Sandbox& b) { b.prepare_emulator_files(); b.write_file("emu/stdout.txt", ""); }, kVersionError},
+         [](Sandbox& b) {
+             b.prepare_emulator_files();
+             b.write_file("emu/stdout.txt", "");
+         },
+         kVersionError},
         {"no space in the first line",
-         [](Sandbox& b) { b.prepare_emulator_files(); b.write_file("emu/stdout.txt", "Mednafen\nStarting Mednafen 0.9.48\n"); },
+         [](Sandbox& b) {
+             b.prepare_emulator_files();
+             b.write_file("emu/stdout.txt", "Mednafen\nStarting Mednafen 0.9.48\n");
+         },
          kVersionError},
     };
     for (const Case& c : cases) {
@@ -261,7 +286,7 @@ TEST(StartUp, ReportsEachFailureAndEndsWithStatusOne) {
 TEST(StartUp, AConfigurationThatIsNoRegularFileIsNamedAtOnce) {
     struct Case {
         const char* name;
-        const char* cfg; // the configuration's name in the home
+        const char* cfg;   // the configuration's name in the home
         bool output_first; // the emulator's output is there, naming its version
         std::function<void(const std::string&)> make;
     };
@@ -301,7 +326,8 @@ TEST(StartUp, AConfigurationOverSixteenMegabytesIsRefusedWithItsSize) {
     const struct {
         off_t size;
         bool refused;
-    } cases[] = {{16 * 1024 * 1024 + 1, true}, {250 * 1024 * 1024, true}, {16 * 1024 * 1024, false}};
+    } cases[] = {
+        {16 * 1024 * 1024 + 1, true}, {250 * 1024 * 1024, true}, {16 * 1024 * 1024, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         Sandbox box;
@@ -335,7 +361,9 @@ TEST(StartUp, ReportsABrokenDocument) {
         bool dialog;
     };
     const Case cases[] = {
-        {{broken, good.system, good.settings}, "Ошибка при чтении \"rovena glade\" файла!\n", false},
+        {{broken, good.system, good.settings},
+         "Ошибка при чтении \"rovena glade\" файла!\n",
+         false},
         {{good.main, broken, good.settings}, "Ошибка при чтении \"system glade\" файла!\n", true},
         {{good.main, good.system, broken}, "Ошибка при чтении \"settings glade\" файла!\n", true},
     };

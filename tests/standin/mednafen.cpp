@@ -13,8 +13,8 @@
 //   ignore_term=1          ignore SIGTERM (only SIGKILL ends it)
 // Home is $MEDNAFEN_HOME, else the folder it was started from. Each run appends its arguments
 // to "standin-runs.txt" (a line "--- run" and then one argument a line) and writes the last
-// run's arguments alone into "standin-args.txt", and its process id into "standin-pid.txt". Like every real version, a run without
-// arguments ends with 255 unless told otherwise.
+// run's arguments alone into "standin-args.txt", and its process id into "standin-pid.txt". Like
+// every real version, a run without arguments ends with 255 unless told otherwise.
 #include <unistd.h>
 
 #include <chrono>

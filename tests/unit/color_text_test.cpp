@@ -34,7 +34,9 @@ const ReadCase kReadCases[] = {
     {"0xFF0000\r", false, 0, 0, 0},         // carriage return from the file
     {" 0xFF0000", false, 0, 0, 0},          // shifted by a leading blank
     {"red", false, 0, 0, 0},                // colour names are not colour texts
-    {"\xd1\x91" "xFF0000", true, 0xFF, 0x00, 0x00}, // "ё" is one character, not two bytes
+    {"\xd1\x91"
+     "xFF0000",
+     true, 0xFF, 0x00, 0x00}, // "ё" is one character, not two bytes
 };
 
 TEST(ColorTextRead, Table) {

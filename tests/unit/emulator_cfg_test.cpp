@@ -26,11 +26,11 @@ TEST(AcceptedVersion, ReadsTheFirstLineByPosition) {
         {"Starting Mednafen 0.9.99-WIP", "Mednafen 0.9.99-WIP", k09},
         {"Starting Mednafen 0.9.39-UNSTABLE", "Mednafen 0.9.39-UNSTABLE", k09},
         {"Starting Mednafen 0.9.29", nullptr},
-        {"Starting Mednafen 0.9.4", nullptr},                  // 14 bytes
-        {"Starting Mednafen 0.8.48", nullptr},                 // byte 11 is not 9
-        {"Starting Mednafen 0.9.\xd0\xb9\xd0", nullptr},       // beyond ASCII counts as low
-        {"Mednafen\nStarting Mednafen 0.9.48\n", nullptr},     // no space in the first line
-        {"Starting   Mednafen 0.9.48", nullptr},               // split at the first space
+        {"Starting Mednafen 0.9.4", nullptr},              // 14 bytes
+        {"Starting Mednafen 0.8.48", nullptr},             // byte 11 is not 9
+        {"Starting Mednafen 0.9.\xd0\xb9\xd0", nullptr},   // beyond ASCII counts as low
+        {"Mednafen\nStarting Mednafen 0.9.48\n", nullptr}, // no space in the first line
+        {"Starting   Mednafen 0.9.48", nullptr},           // split at the first space
         {"", nullptr},
         {nullptr, nullptr},
         // 1.x: compared number by number with 1.21.0.
@@ -44,12 +44,12 @@ TEST(AcceptedVersion, ReadsTheFirstLineByPosition) {
         {"Starting Mednafen 01.021.000", "Mednafen 01.021.000", k1},
         {"Starting Mednafen 99999999999999999999.0.0", "Mednafen 99999999999999999999.0.0", k1},
         {"Starting Mednafen 1.20.9", nullptr},
-        {"Starting Mednafen 1.9.39", nullptr},                 // passed the byte test once
+        {"Starting Mednafen 1.9.39", nullptr}, // passed the byte test once
         {"Starting Mednafen 1.x", nullptr},
         {"Starting Mednafen 1.", nullptr},
         {"Starting Mednafen 1", nullptr},
-        {"Starting Mednafen 1.29", nullptr},                   // three numbers at least
-        {"Starting Mednafen 1.29.0.0.0", nullptr},             // four at most
+        {"Starting Mednafen 1.29", nullptr},       // three numbers at least
+        {"Starting Mednafen 1.29.0.0.0", nullptr}, // four at most
         {"Starting Mednafen 1.29..0", nullptr},
         {"Starting Mednafen 1.29.0-", nullptr},
         {"Starting Mednafen 1.29.0 extra", nullptr},

@@ -121,8 +121,7 @@ TEST(EmulatorOutput, CommonErrorsAreExplained) {
         // Not these: another file, a firmware folder's neighbour, other errors, no line.
         {"Error opening file \"/games/nes/other.nes\": No such file or directory", nullptr},
         {"Error opening file \"/home/u/.mednafen/firmware2/a.bin\": No such file", nullptr},
-        {"Error reading from opened file \"/home/u/.mednafen/firmware/a.bin\": I/O error",
-         nullptr},
+        {"Error reading from opened file \"/home/u/.mednafen/firmware/a.bin\": I/O error", nullptr},
         {"Error opening file \"unterminated", nullptr},
         {"Unrecognized argument: -bogus.opt", nullptr},
         {"unrecognized file format.", nullptr},

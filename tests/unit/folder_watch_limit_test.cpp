@@ -8,10 +8,17 @@ TEST(FolderWatchLimit, AShareOfTheSystemsLimit) {
         const char* text;
         size_t limit;
     } cases[] = {
-        {"8192\n", 1024},      {"192493\n", kFolderWatchMax}, {"524288", kFolderWatchMax},
-        {"16", 2},             {"1", 1},                      {nullptr, 1024},
-        {"", 1024},            {"many\n", 1024},              {"-5\n", 1024},
-        {"0\n", 1024},         {"12x\n", 1024},
+        {"8192\n", 1024},
+        {"192493\n", kFolderWatchMax},
+        {"524288", kFolderWatchMax},
+        {"16", 2},
+        {"1", 1},
+        {nullptr, 1024},
+        {"", 1024},
+        {"many\n", 1024},
+        {"-5\n", 1024},
+        {"0\n", 1024},
+        {"12x\n", 1024},
     };
     for (const Case& c : cases)
         EXPECT_EQ(folder_watch_limit_of(c.text), c.limit) << (c.text ? c.text : "(unreadable)");

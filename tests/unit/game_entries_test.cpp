@@ -351,8 +351,8 @@ TEST(GameScan, KeepsEntriesAlreadyOnTheList) {
     tree.file("x.nes");
     GameRows rows = rows_of({"old.nes/old/old.nes"});
     collect_game_rows(rows, tree.root().c_str(), 0, kFilterAll);
-    EXPECT_EQ(take(rows), (std::vector<std::string>{"old.nes/old/old.nes",
-                                                    "x.nes/" + tree.path("x.nes")}));
+    EXPECT_EQ(take(rows),
+              (std::vector<std::string>{"old.nes/old/old.nes", "x.nes/" + tree.path("x.nes")}));
 }
 
 TEST(FolderWalk, SeveralWorkersReportEveryFileOnceAndStopWhenCancelled) {
@@ -424,16 +424,17 @@ TEST(FolderWalk, ACancelReachesEveryWorkerAtOnce) {
         }
     std::atomic<int> files_after_cancel[kWorkers] = {};
     folder_entered_hook = meet_the_other_workers;
-    walk_folder_shared(tree.path("c").c_str(), true, kWorkers,
-                       [&](int worker, const std::string&, const char*, size_t) {
-                           if (walk_cancel.load())
-                               files_after_cancel[worker].fetch_add(1);
-                           else if (worker == 0)
-                               walk_cancel.store(true);
-                           else
-                               g_usleep(1000); // the helpers are still inside their folders
-                       },
-                       &walk_cancel);
+    walk_folder_shared(
+        tree.path("c").c_str(), true, kWorkers,
+        [&](int worker, const std::string&, const char*, size_t) {
+            if (walk_cancel.load())
+                files_after_cancel[worker].fetch_add(1);
+            else if (worker == 0)
+                walk_cancel.store(true);
+            else
+                g_usleep(1000); // the helpers are still inside their folders
+        },
+        &walk_cancel);
     folder_entered_hook = nullptr;
     EXPECT_EQ(workers_inside.load(), kWorkers);
     for (int worker = 0; worker < kWorkers; ++worker)

@@ -23,10 +23,10 @@ std::string run(GamepadNavigator* pad, const std::vector<Step>& steps) {
     std::string out;
     for (const Step& step : steps) {
         std::vector<ListAction> actions =
-            step.device < 0 ? gamepad_tick(pad, step.at)
-                            : gamepad_event(pad, step.device,
-                                            JoydevEvent{step.type, step.number, step.value},
-                                            step.at);
+            step.device < 0
+                ? gamepad_tick(pad, step.at)
+                : gamepad_event(pad, step.device, JoydevEvent{step.type, step.number, step.value},
+                                step.at);
         for (ListAction action : actions)
             out += action == ListAction::up       ? 'U'
                    : action == ListAction::down   ? 'D'
@@ -44,8 +44,11 @@ TEST(GamepadList, StreamsOfEvents) {
     };
     const int hat = 7; // a 6-axis pad with one hat: its Y axis
     const std::vector<Case> cases = {
-        {"a tap of the hat down and up", {{0, 0, kAxis, hat, 32767}, {50, 0, kAxis, hat, 0},
-                                          {60, 0, kAxis, hat, -32767}, {70, 0, kAxis, hat, 0}},
+        {"a tap of the hat down and up",
+         {{0, 0, kAxis, hat, 32767},
+          {50, 0, kAxis, hat, 0},
+          {60, 0, kAxis, hat, -32767},
+          {70, 0, kAxis, hat, 0}},
          "DU"},
         {"held, it repeats after the delay, then at the interval",
          {{0, 0, kAxis, hat, 32767},
@@ -67,19 +70,29 @@ TEST(GamepadList, StreamsOfEvents) {
           {50, 0, kAxis, 1, -30000}},
          "DU"},
         {"the stick's X axis and other axes move nothing",
-         {{0, 0, kAxis, 0, 32767}, {10, 0, kAxis, 3, -32767}, {20, 0, kAxis, 6, 32767}}, ""},
+         {{0, 0, kAxis, 0, 32767}, {10, 0, kAxis, 3, -32767}, {20, 0, kAxis, 6, 32767}},
+         ""},
         {"the first button launches, the second switches; releases and others do nothing",
-         {{0, 0, kButton, 0, 1}, {10, 0, kButton, 0, 0}, {20, 0, kButton, 1, 1},
-          {30, 0, kButton, 1, 0}, {40, 0, kButton, 2, 1}},
+         {{0, 0, kButton, 0, 1},
+          {10, 0, kButton, 0, 0},
+          {20, 0, kButton, 1, 1},
+          {30, 0, kButton, 1, 0},
+          {40, 0, kButton, 2, 1}},
          "LF"},
         {"the state joydev reports on opening is no press",
-         {{0, 0, kButton | kInit, 0, 1}, {0, 0, kAxis | kInit, hat, 32767}, {800, -1, 0, 0, 0},
-          {900, 0, kAxis, hat, 0}, {950, 0, kAxis, hat, 32767}},
+         {{0, 0, kButton | kInit, 0, 1},
+          {0, 0, kAxis | kInit, hat, 32767},
+          {800, -1, 0, 0, 0},
+          {900, 0, kAxis, hat, 0},
+          {950, 0, kAxis, hat, 32767}},
          "D"},
         {"the hat wins over the stick while both lean",
-         {{0, 0, kAxis, 1, 32767}, {10, 0, kAxis, hat, -32767}, {20, 0, kAxis, hat, 0}}, "DUD"},
+         {{0, 0, kAxis, 1, 32767}, {10, 0, kAxis, hat, -32767}, {20, 0, kAxis, hat, 0}},
+         "DUD"},
         {"a second pad takes over the repeat; the first one letting go stops nothing",
-         {{0, 0, kAxis, hat, 32767}, {100, 1, kAxis, 1, -32767}, {150, 0, kAxis, hat, 0},
+         {{0, 0, kAxis, hat, 32767},
+          {100, 1, kAxis, 1, -32767},
+          {150, 0, kAxis, hat, 0},
           {500, -1, 0, 0, 0}},
          "DUU"},
         {"an unknown device is ignored", {{0, 5, kButton, 0, 1}}, ""},

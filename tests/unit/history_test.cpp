@@ -51,30 +51,65 @@ TEST(HistoryStore, LaunchesRenamesAndIdentification) {
         {"one launch", {{sha1, "/g/a.nes", 100, 30, {}}}, kSha1Lower, 1, 30, 100, "/g/a.nes", 1},
         {"two launches add up",
          {{sha1, "/g/a.nes", 100, 30, {}}, {sha1, "/g/a.nes", 500, 100, {}}},
-         kSha1Lower, 2, 130, 500, "/g/a.nes", 1},
+         kSha1Lower,
+         2,
+         130,
+         500,
+         "/g/a.nes",
+         1},
         {"an identified file renamed keeps its history and takes the new path",
          {{sha1, "/g/a.nes", 100, 30, {}}, {sha1, "/other/b.nes", 200, 10, {}}},
-         kSha1Lower, 2, 40, 200, "/other/b.nes", 1},
+         kSha1Lower,
+         2,
+         40,
+         200,
+         "/other/b.nes",
+         1},
         {"a file not identified renamed is another game",
          {{by_path("/g/a.nes"), "/g/a.nes", 100, 30, {}},
           {by_path("/g/b.nes"), "/g/b.nes", 200, 10, {}}},
-         "path:/g/b.nes", 1, 10, 200, "/g/b.nes", 2},
+         "path:/g/b.nes",
+         1,
+         10,
+         200,
+         "/g/b.nes",
+         2},
         {"a file identified later brings its earlier plays",
          {{by_path("/g/a.nes"), "/g/a.nes", 100, 30, {}}, {sha1, "/g/a.nes", 200, 10, {}}},
-         kSha1Lower, 2, 40, 200, "/g/a.nes", 1},
+         kSha1Lower,
+         2,
+         40,
+         200,
+         "/g/a.nes",
+         1},
         {"plays kept under the database entry join the SHA-1, from another path",
          {{entry, "/g/a.nes", 100, 30, {}},
           {sha1, "/g/b.nes", 200, 10, {entry, by_path("/g/b.nes")}}},
-         kSha1Lower, 2, 40, 200, "/g/b.nes", 1},
+         kSha1Lower,
+         2,
+         40,
+         200,
+         "/g/b.nes",
+         1},
         {"and those under an old path and the entry both",
          {{by_path("/g/old.nes"), "/g/old.nes", 100, 30, {}},
           {entry, "/g/a.nes", 150, 5, {}},
           {sha1, "/g/a.nes", 120, 10, {entry, by_path("/g/old.nes")}}},
-         kSha1Lower, 3, 45, 150, "/g/a.nes", 1},
+         kSha1Lower,
+         3,
+         45,
+         150,
+         "/g/a.nes",
+         1},
         {"an old key with nothing under it changes nothing",
          {{by_path("/g/x.nes"), "/g/x.nes", 100, 30, {}},
           {sha1, "/g/a.nes", 200, 10, {entry, by_path("/g/a.nes")}}},
-         kSha1Lower, 1, 10, 200, "/g/a.nes", 2},
+         kSha1Lower,
+         1,
+         10,
+         200,
+         "/g/a.nes",
+         2},
     };
     for (const Case& c : cases) {
         HistoryStore store;
@@ -91,8 +126,8 @@ TEST(HistoryStore, LaunchesRenamesAndIdentification) {
         EXPECT_EQ(store.games.size(), c.games) << c.what;
         // What the store shows survives the file's text.
         std::string problem;
-        std::vector<GameHistory> again = parse_history(format_history(store.games).c_str(),
-                                                       format_history(store.games).size(), &problem);
+        std::vector<GameHistory> again = parse_history(
+            format_history(store.games).c_str(), format_history(store.games).size(), &problem);
         EXPECT_EQ(problem, "") << c.what;
         ASSERT_EQ(again.size(), store.games.size()) << c.what;
         for (size_t i = 0; i < again.size(); ++i) {
@@ -279,8 +314,9 @@ TEST_F(HistoryFile, AFailedSaveKeepsTheChangesPending) {
 
 TEST(PlayTimeText, MinutesAndHours) {
     const std::vector<std::pair<gint64, std::string>> cases = {
-        {-5, "меньше минуты"}, {0, "меньше минуты"}, {59, "меньше минуты"},
-        {60, "1 мин"},         {3599, "59 мин"},     {3600, "1 ч 0 мин"},
+        {-5, "меньше минуты"},    {0, "меньше минуты"},
+        {59, "меньше минуты"},    {60, "1 мин"},
+        {3599, "59 мин"},         {3600, "1 ч 0 мин"},
         {3660 + 59, "1 ч 1 мин"}, {100 * 3600 + 5 * 60, "100 ч 5 мин"},
     };
     for (const auto& [seconds, text] : cases)

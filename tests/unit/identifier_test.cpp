@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
+#include "byte_pattern.h"
 #include "library/identifier.h"
 #include "temp_dir.h"
-#include "byte_pattern.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "byte_pattern.h"
 #include "library/game_db.h"
 #include "library/identify.h"
 #include "temp_dir.h"
-#include "byte_pattern.h"
 
 namespace {
 
@@ -156,7 +156,8 @@ TEST(DatReader, NamesThatAreNotUtf8AreMadeValid) {
 TEST_F(Identify, MatchesFilesOfEveryKind) {
     const std::string alpha = pattern(40960, 1);
     write("roms/Alpha Quest (USA).nes", alpha);
-    write("roms/alpha-headered.nes", std::string("NES\x1a\x02\x01", 6) + std::string(10, '\0') + alpha);
+    write("roms/alpha-headered.nes",
+          std::string("NES\x1a\x02\x01", 6) + std::string(10, '\0') + alpha);
     write("roms/renamed.bin", alpha);
     write("roms/beta.nes", pattern(8192, 2));
     // A disc's track as a plain file, with and without an iNES header: its DAT row has no SHA-1,
@@ -304,14 +305,20 @@ TEST(IdentifyRules, SkippedHeaders) {
         uint64_t size;
         size_t header;
     } cases[] = {
-        {"a.nes", ines, 40976, 16},    {"a.bin", ines, 40976, 16},     {"a.fds", fds, 65516, 16},
-        {"a.lnx", lynx, 131136, 64},   {"a.nes", ines, 16, 0},         {"a.pce", zeros, 262656, 512},
-        {"a.SMC", zeros, 524800, 512}, {"a.pce", zeros, 262144, 0},    {"a.nes", zeros, 262656, 0},
-        {"a.sfc", zeros, 512, 0},      {"a.sgx", zeros, 8192 + 512, 512},
+        {"a.nes", ines, 40976, 16},
+        {"a.bin", ines, 40976, 16},
+        {"a.fds", fds, 65516, 16},
+        {"a.lnx", lynx, 131136, 64},
+        {"a.nes", ines, 16, 0},
+        {"a.pce", zeros, 262656, 512},
+        {"a.SMC", zeros, 524800, 512},
+        {"a.pce", zeros, 262144, 0},
+        {"a.nes", zeros, 262656, 0},
+        {"a.sfc", zeros, 512, 0},
+        {"a.sgx", zeros, 8192 + 512, 512},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(skipped_header_length(c.path,
-                                        reinterpret_cast<const uint8_t*>(c.head.data()),
+        EXPECT_EQ(skipped_header_length(c.path, reinterpret_cast<const uint8_t*>(c.head.data()),
                                         c.head.size(), c.size),
                   c.header)
             << c.path << " " << c.size;

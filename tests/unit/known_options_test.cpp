@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/sound_drivers.h"
+#include "settings/emulator_cfg.h"
 #include "settings/known_options.h"
 #include "settings/version_values.h"
-#include "settings/emulator_cfg.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ TEST(LevelFileEdit, SetAndRemoveKeepEveryOtherByte) {
         {"empty file gets the line", "", "2", "nes.xscale 2\n"},
         {"appended after the last line", "video.fs 1\n", "2", "video.fs 1\nnes.xscale 2\n"},
         {"unended last line is ended first", "video.fs 1", "2", "video.fs 1\nnes.xscale 2\n"},
-        {"replaced in place", "; mine\nnes.xscale 3\n# end\n", "2", "; mine\nnes.xscale 2\n# end\n"},
+        {"replaced in place", "; mine\nnes.xscale 3\n# end\n", "2",
+         "; mine\nnes.xscale 2\n# end\n"},
         {"two spaces become one", "nes.xscale  3\n", "2", "nes.xscale 2\n"},
         {"CRLF kept and used", "a 1\r\nb 2\r\n", "2", "a 1\r\nb 2\r\nnes.xscale 2\r\n"},
         {"CR kept and used", "a 1\rb 2", "2", "a 1\rb 2\rnes.xscale 2\r"},
@@ -206,7 +207,8 @@ TEST_F(LevelFileDisk, WritesCreateReplaceAndRemoveTheFile) {
     write("pgconfig/Game (E).nes.cfg", "; by hand\r\nnes.xscale 2\r\nnes.stretch full\r\n");
     chmod(game.c_str(), 0640);
     ASSERT_TRUE(write_level_setting(game, "nes.xscale", "3", &error)) << error;
-    EXPECT_EQ(read("pgconfig/Game (E).nes.cfg"), "; by hand\r\nnes.xscale 3\r\nnes.stretch full\r\n");
+    EXPECT_EQ(read("pgconfig/Game (E).nes.cfg"),
+              "; by hand\r\nnes.xscale 3\r\nnes.stretch full\r\n");
     ASSERT_EQ(stat(game.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     ASSERT_TRUE(write_level_setting(game, "nes.xscale", nullptr, &error)) << error;

@@ -98,13 +98,13 @@ TEST_F(Home, TheFileThatWinsForEachOption) {
     } cases[] = {
         {"-nes.special", "nes", "pgconfig/Mega Man (E) \xe9t\xe9.nes.cfg"}, // both: per-game wins
         {"-nes.stretch", "nes", "pgconfig/Mega Man (E) \xe9t\xe9.nes.cfg"}, // game file only
-        {"-video.fs", "nes", "nes.cfg"},    // module file only, the module of the game
-        {"-video.fs", "psx", ""},           // another module's file does not apply
-        {"-video.fs", "", ""},              // module unknown: nothing is claimed
-        {"-nes.xscale", "nes", ""},         // neither
-        {"-psx.bios_eu", "", "psx.cfg"},    // the option's own module, the game's unknown
-        {"-psx.bios_eu", "nes", ""},        // the game's module reads only its own files
-        {"-nes.special", "gb", ""},         // a NES option while a Game Boy game loads
+        {"-video.fs", "nes", "nes.cfg"}, // module file only, the module of the game
+        {"-video.fs", "psx", ""},        // another module's file does not apply
+        {"-video.fs", "", ""},           // module unknown: nothing is claimed
+        {"-nes.xscale", "nes", ""},      // neither
+        {"-psx.bios_eu", "", "psx.cfg"}, // the option's own module, the game's unknown
+        {"-psx.bios_eu", "nes", ""},     // the game's module reads only its own files
+        {"-nes.special", "gb", ""},      // a NES option while a Game Boy game loads
         {"-nes.special", "", "pgconfig/Mega Man (E) \xe9t\xe9.nes.cfg"},
         {"-sound.volume", "nes", ""},
     };

@@ -117,9 +117,9 @@ TEST(PrefsPath, TemporaryNamesAreTheOnesTheWriterMakes) {
         const char* name;
         bool temporary;
     } cases[] = {
-        {"rovena.ini.a1B2c3", true},  {"rovena.ini.XXXXXX", true},  {"rovena.ini", false},
-        {"rovena.ini.a1B2c", false},  {"rovena.ini.a1B2c34", false}, {"rovena.ini.a1-2c3", false},
-        {"rovena.inix1B2c3", false},  {"other.ini.a1B2c3", false},  {"rovena.ini.bak", false},
+        {"rovena.ini.a1B2c3", true},   {"rovena.ini.XXXXXX", true},   {"rovena.ini", false},
+        {"rovena.ini.a1B2c", false},   {"rovena.ini.a1B2c34", false}, {"rovena.ini.a1-2c3", false},
+        {"rovena.inix1B2c3", false},   {"other.ini.a1B2c3", false},   {"rovena.ini.bak", false},
         {"rovena.ini.a1B2c3~", false},
     };
     for (const Case& c : cases)
@@ -139,9 +139,9 @@ TEST_F(AtomicWrite, AWriteRemovesTheCopiesAnInterruptedOneLeftAndNothingElse) {
     EXPECT_EQ(remove_stale_temporaries(path("rovena.ini").c_str()), 2);
     std::vector<std::string> left = names("");
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"elsewhere", "notes.txt", "rovena.ini",
-                                              "rovena.ini.Dir001", "rovena.ini.Link01",
-                                              "rovena.ini.bak"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"elsewhere", "notes.txt", "rovena.ini", "rovena.ini.Dir001",
+                                        "rovena.ini.Link01", "rovena.ini.bak"}));
     EXPECT_EQ(read("elsewhere"), "the target of a link");
     EXPECT_EQ(remove_stale_temporaries(path("missing/rovena.ini").c_str()), 0);
 }

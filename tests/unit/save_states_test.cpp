@@ -76,8 +76,9 @@ TEST(StateFile, StatesSavedByTheEmulatorShowTheirPicture) {
     ASSERT_EQ(header.rgb.size(), 256u * 224 * 3);
     // The test ROM's green backdrop, everywhere.
     for (size_t i = 0; i < header.rgb.size(); i += 3)
-        ASSERT_EQ(std::vector<uint8_t>(header.rgb.begin() + long(i), header.rgb.begin() + long(i) + 3),
-                  (std::vector<uint8_t>{76, 220, 72}))
+        ASSERT_EQ(
+            std::vector<uint8_t>(header.rgb.begin() + long(i), header.rgb.begin() + long(i) + 3),
+            (std::vector<uint8_t>{76, 220, 72}))
             << "pixel " << i / 3;
 
     // The same state uncompressed (filesys.state_comp_level -1) reads the same.
@@ -88,7 +89,8 @@ TEST(StateFile, StatesSavedByTheEmulatorShowTheirPicture) {
 
     // The automatic state has no picture.
     SaveStateHeader automatic;
-    ASSERT_TRUE(read_state_file_header((kStates + "test." + kTestMd5 + ".mca").c_str(), &automatic));
+    ASSERT_TRUE(
+        read_state_file_header((kStates + "test." + kTestMd5 + ".mca").c_str(), &automatic));
     EXPECT_EQ(automatic.width, 0u);
     EXPECT_TRUE(automatic.rgb.empty());
     EXPECT_GT(automatic.saved_time, 0);
@@ -123,8 +125,8 @@ TEST(StateFile, BrokenStates) {
         {"header cut short", plain.substr(0, 20), false, false},
         {"compressed, cut inside the header", compressed.substr(0, 12), false, false},
         {"compressed noise", noisy_compressed, true, true},
-        {"compressed, cut inside the picture", noisy_compressed.substr(0, noisy_compressed.size() / 2),
-         true, false},
+        {"compressed, cut inside the picture",
+         noisy_compressed.substr(0, noisy_compressed.size() / 2), true, false},
         {"plain, cut inside the picture", plain.substr(0, 32 + 1000), true, false},
         {"corrupt compressed data", compressed.substr(0, 40) + std::string(200, '\x55'), false,
          false},
@@ -165,9 +167,8 @@ class StateFiles : public TempDir {
 
 TEST_F(StateFiles, TheEmulatorsHashOfANesFile) {
     std::string rom = nes_rom("plain.nes", 1, 1, false);
-    g_autofree gchar* expected =
-        g_compute_checksum_for_data(G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(rom.data()) + 16,
-                                    rom.size() - 16);
+    g_autofree gchar* expected = g_compute_checksum_for_data(
+        G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(rom.data()) + 16, rom.size() - 16);
     EXPECT_EQ(emulator_game_md5(path("plain.nes").c_str()), expected);
 
     std::string with_trainer = nes_rom("trainer.nes", 1, 0, true);
@@ -192,16 +193,40 @@ TEST_F(StateFiles, NamesByTheFormat) {
     const std::string any = std::string(1, kAnyMd5);
     const std::vector<Case> cases = {
         {"the defaults",
-         "", "", "", kTestMd5, 0,
+         "",
+         "",
+         "",
+         kTestMd5,
+         0,
          {"/home/emu/mcs/test.mc0", std::string("/home/emu/mcs/test.") + kTestMd5 + ".mc0"}},
-        {"the automatic state, hash unknown", "mcs", "%f.%M%X", "", "", kAutoStateSlot,
+        {"the automatic state, hash unknown",
+         "mcs",
+         "%f.%M%X",
+         "",
+         "",
+         kAutoStateSlot,
          {"/home/emu/mcs/test.mca", "/home/emu/mcs/test." + any + ".mca"}},
-        {"an absolute states folder", "/states", "%f.%M%X", "", kTestMd5, 9,
+        {"an absolute states folder",
+         "/states",
+         "%f.%M%X",
+         "",
+         kTestMd5,
+         9,
          {"/states/test.mc9", std::string("/states/test.") + kTestMd5 + ".mc9"}},
-        {"beside the game, with the module and %m", "mcs", "%d%z%s-%m-%p%e.%x", "nes", kTestMd5, 3,
+        {"beside the game, with the module and %m",
+         "mcs",
+         "%d%z%s-%m-%p%e.%x",
+         "nes",
+         kTestMd5,
+         3,
          {std::string("/games/nes/nes-") + kTestMd5 + "-3.nes.mcs"}},
         {"%s without a module", "mcs", "%s/%f%X", "", kTestMd5, 1, {}},
-        {"an absolute format, %% and an unknown specifier", "mcs", "/abs/%%%q%f%X", "", "", 2,
+        {"an absolute format, %% and an unknown specifier",
+         "mcs",
+         "/abs/%%%q%f%X",
+         "",
+         "",
+         2,
          {"/abs/%testmc2"}},
         {"the home", "mcs", "%b/s/%F.%X", "", "", 0, {"/home/emu/s/test.mc0"}},
     };

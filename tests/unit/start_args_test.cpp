@@ -42,7 +42,9 @@ TEST_F(StartArgsTest, OptionsAndTheGameFile) {
         {{"--", "-dash.nes"}, Action::run, "games/-dash.nes", nullptr},
         {{"./-dash.nes"}, Action::run, "games/-dash.nes", nullptr},
         {{"--", "--help"}, Action::fail, nullptr, "не найден"},
-        {{"-dash.nes"}, Action::fail, nullptr,
+        {{"-dash.nes"},
+         Action::fail,
+         nullptr,
          "неизвестный параметр «-dash.nes» (файл, имя которого начинается с «-», указывается "
          "после «--»)"},
         {{"--bogus"}, Action::fail, nullptr, "неизвестный параметр «--bogus»"},
@@ -52,8 +54,10 @@ TEST_F(StartArgsTest, OptionsAndTheGameFile) {
         {{"."}, Action::fail, nullptr, "» — папка, а не файл игры"},
         {{"pipe.nes"}, Action::fail, nullptr, "» — не обычный файл"},
         {{"/dev/null"}, Action::fail, nullptr, "«/dev/null» — не обычный файл"},
-        {{"unreadable.nes"}, root ? Action::run : Action::fail,
-         root ? "games/unreadable.nes" : nullptr, root ? nullptr : "нельзя прочитать"},
+        {{"unreadable.nes"},
+         root ? Action::run : Action::fail,
+         root ? "games/unreadable.nes" : nullptr,
+         root ? nullptr : "нельзя прочитать"},
         {{"a.nes", "link.nes"}, Action::fail, nullptr, "можно указать только один файл игры"},
         {{""}, Action::fail, nullptr, "пустое имя файла"},
     };
