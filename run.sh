@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the front-end and starts it. "./run.sh demo" starts it on the bundled demo folder, with
-# the stand-in emulator and preferences kept inside demo-run/, so your own are never touched.
+# the stand-in emulator, the preferences, the history of plays and the identification cache kept
+# inside demo-run/, so your own are never touched.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup.sh"
@@ -25,6 +26,8 @@ fi
 cd "$demo"
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: starting under Xvfb (nothing will be visible)." >&2
-  exec xvfb-run -a env XDG_CONFIG_HOME="$demo/config" PATH="$demo/emulator:$PATH" "$top/build/rovena"
+  exec xvfb-run -a env XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" \
+    XDG_CACHE_HOME="$demo/cache" PATH="$demo/emulator:$PATH" "$top/build/rovena"
 fi
-XDG_CONFIG_HOME="$demo/config" PATH="$demo/emulator:$PATH" exec "$top/build/rovena"
+XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" XDG_CACHE_HOME="$demo/cache" \
+  PATH="$demo/emulator:$PATH" exec "$top/build/rovena"
