@@ -26,22 +26,6 @@ constexpr int kRounds = 5;
 // What a list of any length up to the bound may add to start-up with a client connected.
 constexpr double kTargetCost = 0.100;
 
-void destroy_windows(GuiState* gui) {
-    std::vector<GtkWidget*> windows;
-    for (GtkBuilder* builder : {gui->main_builder, gui->system_builder, gui->settings_builder}) {
-        GSList* objects = gtk_builder_get_objects(builder);
-        for (GSList* o = objects; o != nullptr; o = o->next)
-            if (GTK_IS_WINDOW(o->data))
-                windows.push_back(GTK_WIDGET(g_object_ref(o->data)));
-        g_slist_free(objects);
-    }
-    for (GtkWidget* window : windows)
-        gtk_widget_destroy(window);
-    for (GtkWidget* window : windows)
-        g_object_unref(window);
-    run_until_idle();
-}
-
 // `games`: the folder of game files listed at start, or "" for none (the lists alone).
 bool write_prefs(const Sandbox& box, int folders, int hosts, const std::string& games = "") {
     std::string text = "[GUI]\nBin=" + box.emu + "/mednafen\nFolders=";
@@ -71,7 +55,7 @@ double time_start_up(int* argc, char*** argv, const UiDocuments& docs, bool* ok)
         gtk_main_iteration_do(FALSE);
     run_until_idle();
     double took = now() - start;
-    destroy_windows(gui.get());
+    destroy_windows({gui->main_builder, gui->system_builder, gui->settings_builder});
     release_state(gui.get());
     return took;
 }

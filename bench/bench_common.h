@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,24 @@ class Sandbox {
 };
 
 // Creates an empty file; false when it cannot.
+// The windows of the builders, shown or not: releasing a builder leaves its windows alive.
+inline void destroy_windows(std::initializer_list<GtkBuilder*> builders) {
+    // Held while destroying: a window takes its transient dialogs with it.
+    std::vector<GtkWidget*> windows;
+    for (GtkBuilder* builder : builders) {
+        GSList* objects = gtk_builder_get_objects(builder);
+        for (GSList* o = objects; o != nullptr; o = o->next)
+            if (GTK_IS_WINDOW(o->data))
+                windows.push_back(GTK_WIDGET(g_object_ref(o->data)));
+        g_slist_free(objects);
+    }
+    for (GtkWidget* window : windows)
+        gtk_widget_destroy(window);
+    for (GtkWidget* window : windows)
+        g_object_unref(window);
+    run_until_idle();
+}
+
 inline bool make_empty_file(const std::string& path) {
     int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     if (fd < 0)

@@ -143,24 +143,6 @@ bool run_until_mapped(const bool* mapped) {
     return *mapped;
 }
 
-// The windows of the builders, shown or not: releasing a builder leaves its windows alive.
-void destroy_windows(std::initializer_list<GtkBuilder*> builders) {
-    // Held while destroying: a window takes its transient dialogs with it.
-    std::vector<GtkWidget*> windows;
-    for (GtkBuilder* builder : builders) {
-        GSList* objects = gtk_builder_get_objects(builder);
-        for (GSList* o = objects; o != nullptr; o = o->next)
-            if (GTK_IS_WINDOW(o->data))
-                windows.push_back(GTK_WIDGET(g_object_ref(o->data)));
-        g_slist_free(objects);
-    }
-    for (GtkWidget* window : windows)
-        gtk_widget_destroy(window);
-    for (GtkWidget* window : windows)
-        g_object_unref(window);
-    run_until_idle();
-}
-
 struct StartUpRound {
     double total = 0, in_start_up = 0;
     Pieces pieces;

@@ -19,6 +19,15 @@ namespace {
 
 using namespace real_test;
 
+// Launches a game the emulator refuses, with the sound off, and closes its error dialog as a
+// user would; false when the run or the dialog never ended.
+bool launch_refused_game(App& app, DialogAnswerer& user, const std::string& game) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app.main_widget("-sound")), FALSE);
+    user.respond(GTK_RESPONSE_CLOSE);
+    launch(app, game);
+    return run_until([&] { return app.gui()->executing == 0 && user.done(); }, 20000);
+}
+
 TEST(RealEmulator, FirstStartRunsItOnceAndReadsItsConfiguration) {
     Sandbox box;
     box.use_emulator(real_emulator());
@@ -73,11 +82,8 @@ TEST(RealEmulator, AFileItCannotReadShowsItsOwnLastLine) {
     App app;
     ASSERT_EQ(app.status(), 0);
     app.show();
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app.main_widget("-sound")), FALSE);
     DialogAnswerer user;
-    user.respond(GTK_RESPONSE_CLOSE);
-    launch(app, box.root() + "/notes.txt");
-    ASSERT_TRUE(run_until([&] { return app.gui()->executing == 0 && user.done(); }, 20000));
+    ASSERT_TRUE(launch_refused_game(app, user, box.root() + "/notes.txt"));
     // The emulator's own line, then what it means.
     EXPECT_EQ(user.texts(),
               std::vector<std::string>{"Ошибка Mednafen: Unrecognized file format.\nMednafen не "
@@ -101,11 +107,8 @@ TEST(RealEmulator, AMissingFirmwareFileIsExplained) {
     App app;
     ASSERT_EQ(app.status(), 0);
     app.show();
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(app.main_widget("-sound")), FALSE);
     DialogAnswerer user;
-    user.respond(GTK_RESPONSE_CLOSE);
-    launch(app, box.root() + "/game.lnx");
-    ASSERT_TRUE(run_until([&] { return app.gui()->executing == 0 && user.done(); }, 20000));
+    ASSERT_TRUE(launch_refused_game(app, user, box.root() + "/game.lnx"));
     ASSERT_EQ(user.texts().size(), 1u);
     const std::string firmware = std::string(app.gui()->emulator_home) + "/firmware";
     EXPECT_EQ(user.texts()[0], "Ошибка Mednafen: Error opening file \"" + firmware +

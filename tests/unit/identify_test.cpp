@@ -38,6 +38,13 @@ std::string sha1_of(const std::string& content) {
 
 const char kNesSystem[] = "Nintendo - Nintendo Entertainment System (Headerless) (20240101-000000)";
 
+struct MatchCase {
+    const char* file;
+    MatchStatus status;
+    const char* game;
+    std::string sha1;
+};
+
 class Identify : public TempDir {
   protected:
     void SetUp() override {
@@ -53,6 +60,17 @@ class Identify : public TempDir {
         FileDigest digest = digest_file(file.c_str());
         const char* slash = strrchr(file.c_str(), '/');
         return match_digest(db_, slash + 1, digest);
+    }
+
+    // Each file of the folder matched as its row says: status, game and SHA-1.
+    template <size_t N>
+    void expect_matches(const std::string& folder, const MatchCase (&cases)[N]) {
+        for (const MatchCase& c : cases) {
+            GameMatch match = match_file(folder + "/" + c.file);
+            EXPECT_EQ(match.status, c.status) << c.file;
+            EXPECT_EQ(match.game, c.game) << c.file;
+            EXPECT_EQ(match.sha1, c.sha1) << c.file;
+        }
     }
 
     GameDatabase db_;
@@ -187,12 +205,7 @@ TEST_F(Identify, MatchesFilesOfEveryKind) {
     write("roms/fake.gz", std::string("\x1f\x8b", 2));
 
     const std::string alpha_sha1 = sha1_of(alpha), snes_sha1 = sha1_of(pattern(8192 * 4, 4));
-    struct Case {
-        const char* file;
-        MatchStatus status;
-        const char* game;
-        std::string sha1;
-    } cases[] = {
+    const MatchCase cases[] = {
         {"Alpha Quest (USA).nes", MatchStatus::identified, "Alpha Quest (USA)", alpha_sha1},
         // The content the DAT names, without the header it leaves out.
         {"alpha-headered.nes", MatchStatus::identified, "Alpha Quest (USA)", alpha_sha1},
@@ -219,12 +232,7 @@ TEST_F(Identify, MatchesFilesOfEveryKind) {
         {"fake.gz", MatchStatus::unknown, "", ""},
         {"missing.nes", MatchStatus::unknown, "", ""},
     };
-    for (const Case& c : cases) {
-        GameMatch match = match_file(std::string("roms/") + c.file);
-        EXPECT_EQ(match.status, c.status) << c.file;
-        EXPECT_EQ(match.game, c.game) << c.file;
-        EXPECT_EQ(match.sha1, c.sha1) << c.file;
-    }
+    expect_matches("roms", cases);
     EXPECT_EQ(match_file("roms/beta.nes").system, kNesSystem);
     EXPECT_EQ(match_file("roms/epsilon.sfc").system, "Sony - PlayStation");
 }
@@ -250,12 +258,7 @@ TEST_F(Identify, CueSheetsMatchWhenEveryTrackIsOneGames) {
     write("disc/Gamma Disc (Japan).cue", "FILE \"other.bin\" BINARY\nFILE \"two.bin\" BINARY\n");
     // A disc is named by its first track's SHA-1 in the DAT, whatever order the sheet has.
     const std::string gamma_sha1 = sha1_of(pattern(2352 * 10, 5));
-    struct Case {
-        const char* file;
-        MatchStatus status;
-        const char* game;
-        std::string sha1;
-    } cases[] = {
+    const MatchCase cases[] = {
         {"gamma.cue", MatchStatus::identified, "Gamma Disc (Japan)", gamma_sha1},
         {"unquoted.cue", MatchStatus::identified, "Gamma Disc (Japan)", gamma_sha1},
         {"reversed.cue", MatchStatus::identified, "Gamma Disc (Japan)", gamma_sha1},
@@ -269,12 +272,7 @@ TEST_F(Identify, CueSheetsMatchWhenEveryTrackIsOneGames) {
         // A user's sheet named as the DAT's, over tracks that are not the game's.
         {"Gamma Disc (Japan).cue", MatchStatus::mismatch, "Gamma Disc (Japan)", ""},
     };
-    for (const Case& c : cases) {
-        GameMatch match = match_file(std::string("disc/") + c.file);
-        EXPECT_EQ(match.status, c.status) << c.file;
-        EXPECT_EQ(match.game, c.game) << c.file;
-        EXPECT_EQ(match.sha1, c.sha1) << c.file;
-    }
+    expect_matches("disc", cases);
     FileDigest digest = digest_file(path("disc/gamma.cue").c_str());
     ASSERT_EQ(digest.tracks.size(), 2u);
     EXPECT_EQ(digest.tracks[0].path, path("disc/one.bin"));
