@@ -7,7 +7,9 @@ rovena=$(realpath "$1")
 standin=$(realpath "$2")
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+export E2E_COMMON
+E2E_COMMON="$(dirname "$(realpath "$0")")/lib/common.sh"
+. "$E2E_COMMON"
 
 mkdir -p "$work/emu" "$work/config/rovena" "$work/games/folder"
 ln -s "$standin/mednafen" "$work/emu/mednafen"
@@ -43,12 +45,8 @@ CASES
 cat > "$work/scenario.sh" <<'SCEN'
 #!/usr/bin/env bash
 set -u
+. "$E2E_COMMON"
 rovena=$1; work=$2
-wait_for() { # tenths command...
-  local tries=$1; shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
 (cd "$work/games" && XDG_CONFIG_HOME="$work/config" PATH="$work/emu:$PATH" \
   "$rovena" -- "-Dash.nes" > "$work/out.txt" 2>&1) &
 pid=$!

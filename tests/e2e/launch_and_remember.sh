@@ -7,7 +7,9 @@ rovena=$(realpath "$1")
 standin=$(realpath "$2")
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+export E2E_COMMON
+E2E_COMMON="$(dirname "$(realpath "$0")")/lib/common.sh"
+. "$E2E_COMMON"
 
 mkdir -p "$work/emu" "$work/config/rovena" "$work/games/sub"
 ln -s "$standin/mednafen" "$work/emu/mednafen"
@@ -23,24 +25,8 @@ INI
 cat > "$work/scenario.sh" <<'SCEN'
 #!/usr/bin/env bash
 set -u
+. "$E2E_COMMON"
 rovena=$1; work=$2
-root_id=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-main_window() { # pid
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --pid "$1" --name '^Rovena QEL$' 2>/dev/null); do
-      [ "$w" -ne $((root_id)) ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
-# Tries the command every tenth of a second; fails when it has not succeeded in time.
-wait_for() { # tenths command...
-  local tries=$1; shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-ended() { ! kill -0 "$1" 2>/dev/null; }
 (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" PATH="$work/emu:$PATH" "$rovena" > "$work/out.txt" 2>&1) &
 pid=$!
 win=$(main_window "$pid") || { echo "no main window: $(cat "$work/out.txt")"; kill $pid; exit 1; }

@@ -7,11 +7,14 @@ rovena=$(realpath "$1")
 standin=$(realpath "$2")
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+export E2E_COMMON
+E2E_COMMON="$(dirname "$(realpath "$0")")/lib/common.sh"
+. "$E2E_COMMON"
 
 cat > "$work/scenario.sh" <<'SCEN'
 #!/usr/bin/env bash
 set -u
+. "$E2E_COMMON"
 rovena=$1; standin=$2; work=$3
 root_id=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 # The largest visible window of the process, the root window aside: its dialog or main window.
@@ -32,13 +35,6 @@ top_window() { # pid name-pattern
 press() { # window key
   xdotool windowfocus --sync "$1" && xdotool key "$2"
 }
-# Tries the command every tenth of a second; fails when it has not succeeded in time.
-wait_for() { # tenths command...
-  local tries=$1; shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-ended() { ! kill -0 "$1" 2>/dev/null; }
 gone() { # pid window
   ! xdotool search --onlyvisible --pid "$1" --name '.*' 2>/dev/null | grep -qx "$2"
 }
