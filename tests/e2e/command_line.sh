@@ -54,7 +54,7 @@ wait_for 100 test -s "$work/emu/standin-args.txt" || { echo "no emulator started
 kill -TERM $pid; wait $pid; exit 0
 SCEN
 chmod +x "$work/scenario.sh"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$work/scenario.sh" "$rovena" "$work" || fail "scenario"
+under_xvfb "$work/scenario.sh" "$rovena" "$work" || fail "scenario"
 last=$(tail -n 1 "$work/emu/standin-args.txt")
 [ "$last" = "$work/games/-Dash.nes" ] || fail "the emulator got $last"
 echo "command line: passed"

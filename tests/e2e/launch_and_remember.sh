@@ -40,7 +40,7 @@ wait_for 100 ended $pid || { echo "Ctrl+Q did not end the program"; kill $pid; e
 wait $pid; echo "status=$?" > "$work/result"
 SCEN
 chmod +x "$work/scenario.sh"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$work/scenario.sh" "$rovena" "$work" || fail "scenario"
+under_xvfb "$work/scenario.sh" "$rovena" "$work" || fail "scenario"
 
 grep -qx "status=0" "$work/result" || fail "exit: $(cat "$work/result") $(cat "$work/out.txt")"
 [ -s "$work/emu/standin-args.txt" ] || fail "the emulator was not started"

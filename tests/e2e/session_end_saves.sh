@@ -52,6 +52,6 @@ done
 echo ok > "$work/result"
 SCEN
 chmod +x "$work/scenario.sh"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$work/scenario.sh" "$rovena" "$work" || fail "scenario"
+under_xvfb "$work/scenario.sh" "$rovena" "$work" || fail "scenario"
 [ "$(cat "$work/result" 2>/dev/null)" = ok ] || fail "scenario did not finish"
 echo "session end saves: 1 passed, 0 failed"

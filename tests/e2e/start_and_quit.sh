@@ -66,7 +66,7 @@ SCEN
 chmod +x "$work/scenario.sh"
 
 # A window manager is not needed: xdotool focuses the windows itself.
-xvfb-run -a -s "-screen 0 1280x1024x24" "$work/scenario.sh" "$rovena" "$standin" "$work" \
+under_xvfb "$work/scenario.sh" "$rovena" "$standin" "$work" \
   || fail "scenario did not finish"
 
 grep -qx "ok-status=0" "$work/result" || fail "normal run: $(cat "$work/result")"

@@ -22,3 +22,9 @@ main_window() { # pid
   done
   return 1
 }
+# Runs the scenario under its own X server. The server keeps running when its last client goes
+# (-noreset): a program started again right after a killed one cannot open a display that is
+# being reset.
+under_xvfb() { # scenario args...
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
+}
