@@ -7,8 +7,10 @@
 // `game_model_show_more`, reported as inserted at the end; a list of a million rows is taken
 // in slices the main loop can run between.
 //
-// Rows, direction and subset are replaced only while no view shows the model (the view would
-// not follow); a single row's change is reported with `game_model_row_changed`.
+// Rows, direction and subset are replaced while no view shows the model (the view would not
+// follow), or while a view holding many rows keeps them (`game_model_keep_shown`): those rows
+// then show the new ones in their place, and any beyond the new list are blank until the view
+// is told they are gone. A single row's change is reported with `game_model_row_changed`.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -56,11 +58,20 @@ gint game_model_listed(GameModel* model);
 // Rows told to a view: those a view attached now takes at once are `limit` at most.
 gint game_model_shown(GameModel* model);
 void game_model_restart(GameModel* model, gint limit);
-// Tells the view of further rows, as inserted at the end, until every row of the subset is
-// shown or the monotonic clock passes `deadline` (µs); true once every row is shown.
+// Tells the view of further rows, as inserted at the end, or of blank rows it still holds, as
+// deleted from the end, until it holds every row of the subset and no other, or the monotonic
+// clock passes `deadline` (µs); true once it does.
 bool game_model_show_more(GameModel* model, gint64 deadline);
+// After the rows, direction or subset changed with a view still showing the model: the view
+// holds `held` rows, which show the rows of the new list from the first on; those beyond its
+// end are blank (no text, no row) until `game_model_show_more` takes them away.
+void game_model_keep_shown(GameModel* model, gint held);
+// Tells a view that the row it holds at `position` was replaced, as deleted and inserted
+// again, so that it forgets what it kept of that row (its cursor, its selection).
+void game_model_forget_position(GameModel* model, gint position);
 
-// The row at a shown iterator, or nullptr; and its index in `game_model_rows`.
+// The row at a shown iterator, or nullptr (also for a blank row); and its index in
+// `game_model_rows`.
 const GameRow* game_model_row_at(GameModel* model, GtkTreeIter* iter);
 // The position as shown of the row of index `row`, or -1 when the subset leaves it out.
 gint game_model_position_of(GameModel* model, guint32 row);

@@ -17,7 +17,7 @@ struct ModelData {
     gint stamp = 1;
 
     gint listed() const { return static_cast<gint>(keep ? subset.size() : all.rows.size()); }
-    // Index in `all` of the row at a position of the list as shown.
+    // Index in `all` of the row at a position of the list as shown, below listed().
     guint32 index_at(gint position) const {
         gint at = reversed ? listed() - 1 - position : position;
         return keep ? subset[at] : static_cast<guint32>(at);
@@ -111,6 +111,8 @@ void get_value(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* valu
     g_value_init(value, G_TYPE_STRING);
     gint position = position_of_iter(data, iter);
     g_return_if_fail(position >= 0);
+    if (position >= data->listed())
+        return; // a blank row the view still holds of an earlier list
     const GameRow& row = data->all.rows[data->index_at(position)];
     switch (column) {
     case kGameColumnName: {
@@ -249,7 +251,26 @@ void game_model_restart(GameModel* model, gint limit) {
 bool game_model_show_more(GameModel* model, gint64 deadline) {
     ModelData* data = model->data;
     gint listed = data->listed();
-    if (data->shown >= listed)
+    if (data->shown > listed) {
+        // Blank rows go from the end, so no other row moves; the view takes a few microseconds
+        // for each.
+        constexpr gint kBlankRowsBetweenClockReads = 32;
+        GtkTreePath* path = gtk_tree_path_new();
+        gint rows_left = kBlankRowsBetweenClockReads;
+        while (data->shown > listed) {
+            gtk_tree_path_append_index(path, --data->shown);
+            gtk_tree_model_row_deleted(GTK_TREE_MODEL(model), path);
+            gtk_tree_path_up(path);
+            if (--rows_left == 0) {
+                if (g_get_monotonic_time() >= deadline)
+                    break;
+                rows_left = kBlankRowsBetweenClockReads;
+            }
+        }
+        gtk_tree_path_free(path);
+        return data->shown == listed;
+    }
+    if (data->shown == listed)
         return true;
     GtkTreePath* path = gtk_tree_path_new_from_indices(data->shown, -1);
     // The clock is read once every few hundred rows: a row takes about a microsecond.
@@ -270,9 +291,30 @@ bool game_model_show_more(GameModel* model, gint64 deadline) {
     return data->shown >= listed;
 }
 
+void game_model_keep_shown(GameModel* model, gint held) {
+    model->data->shown = std::max(held, 0);
+    model->data->changed();
+}
+
+void game_model_forget_position(GameModel* model, gint position) {
+    ModelData* data = model->data;
+    if (position < 0 || position >= data->shown)
+        return;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(position, -1);
+    --data->shown;
+    gtk_tree_model_row_deleted(GTK_TREE_MODEL(model), path);
+    ++data->shown;
+    GtkTreeIter iter;
+    set_iter(data, &iter, position);
+    gtk_tree_model_row_inserted(GTK_TREE_MODEL(model), path, &iter);
+    gtk_tree_path_free(path);
+}
+
 const GameRow* game_model_row_at(GameModel* model, GtkTreeIter* iter) {
     gint position = position_of_iter(model->data, iter);
-    return position >= 0 ? &model->data->all.rows[model->data->index_at(position)] : nullptr;
+    if (position < 0 || position >= model->data->listed())
+        return nullptr;
+    return &model->data->all.rows[model->data->index_at(position)];
 }
 
 gint game_model_position_of(GameModel* model, guint32 row) {

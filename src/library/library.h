@@ -60,8 +60,15 @@ G_MODULE_EXPORT void on_deletesettingsmenuitem_activate(GtkMenuItem* item, GuiSt
 void show_game_rows(GuiState* gui, GameRows&& rows);
 
 // True until the list of the shown folder is filled: while its walk runs on its thread, and
-// while the view is told of the rows it did not take at once.
+// while the view is told of the rows it did not take at once or of those it no longer holds.
 bool folder_walk_running(GuiState* gui);
+// True while the view is told of rows in slices of the main loop (rows it takes, or rows it
+// lets go): other work in slices waits for it, so that one turn of the loop runs one slice.
+bool game_view_slicing(GuiState* gui);
+// A view holding more rows than this keeps them when the list changes and lets the extra ones
+// go in slices: letting them all go at once holds the main loop for tens of milliseconds a
+// million rows. Tests lower it.
+extern int game_view_rows_let_go_at_once;
 // Walks whose thread has not been joined yet, cancelled ones included.
 size_t folder_walk_threads(GuiState* gui);
 // Cancels every walk and waits for their threads; their results are dropped.

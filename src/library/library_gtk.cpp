@@ -29,25 +29,85 @@ constexpr gint kRowsAtOnce = 20000;
 // One slice of telling the view of further rows, between which the window is drawn.
 constexpr gint64 kSliceMicroseconds = 15000;
 
+// A change of the model under way, and the rows the view keeps across it (0: it let the model
+// go).
+struct ViewChange {
+    bool changing = false;
+    gint held = 0;
+};
+
 void stop_slices(GuiState* gui);
 void start_slices(GuiState* gui);
+ViewChange* view_change(GuiState* gui);
 
-// The view must not follow the model while its rows, direction or subset change.
+// The view must not follow the model while its rows, direction or subset change: it lets the
+// model go, or, holding many rows, keeps them for the new list (see keep_view).
 void detach_game_store(GuiState* gui) {
     stop_slices(gui);
+    ViewChange* change = view_change(gui);
+    if (change->changing)
+        return;
+    change->changing = true;
+    change->held = 0;
+    GtkTreeView* view = GTK_TREE_VIEW(gui->game_view);
+    gint shown = game_model_shown(gui->game_store);
+    // An accessibility bridge keeps a record of the rows it was asked about, which only a new
+    // model makes it drop: with one loaded, the view always lets the model go.
+    if (gtk_tree_view_get_model(view) == GTK_TREE_MODEL(gui->game_store) &&
+        shown > game_view_rows_let_go_at_once &&
+        ATK_IS_NO_OP_OBJECT(gtk_widget_get_accessible(gui->game_view))) {
+        change->held = shown;
+        return;
+    }
     // The model already shows no row when the view lets it go: the view then drops its own
     // record of each row without asking the model about every one of them, which for a list
     // of a million rows would hold the window for a tenth of a second.
     game_model_restart(gui->game_store, 0);
-    gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), nullptr);
+    gtk_tree_view_set_model(view, nullptr);
+}
+
+// The view as a view given the model anew is, without letting its rows go: nothing selected,
+// no cursor, scrolled to the top, every row drawn again. The rows it holds beyond the new list
+// show blank and cannot be selected until the slices take them away.
+void keep_view(GuiState* gui, gint held) {
+    GtkTreeView* view = GTK_TREE_VIEW(gui->game_view);
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+    if (gtk_tree_selection_get_select_function(selection) == nullptr)
+        gtk_tree_selection_set_select_function(
+            selection,
+            [](GtkTreeSelection*, GtkTreeModel* model, GtkTreePath* path, gboolean selected,
+               gpointer) -> gboolean {
+                return selected || gtk_tree_path_get_indices(path)[0] <
+                                       game_model_listed(ROVENA_GAME_MODEL(model));
+            },
+            nullptr, nullptr);
+    game_model_keep_shown(gui->game_store, held);
+    gtk_tree_selection_unselect_all(selection);
+    GtkTreePath* cursor = nullptr;
+    gtk_tree_view_get_cursor(view, &cursor, nullptr);
+    if (cursor != nullptr) {
+        game_model_forget_position(gui->game_store, gtk_tree_path_get_indices(cursor)[0]);
+        gtk_tree_path_free(cursor);
+    }
+    gtk_adjustment_set_value(gtk_tree_view_get_vadjustment(view), 0.0);
+    gtk_widget_queue_draw(gui->game_view);
+    // As a view given a model says.
+    g_signal_emit_by_name(selection, "changed");
 }
 
 void attach_game_store(GuiState* gui) {
-    // All rows are one line high: the view measures one row instead of every row.
-    gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(gui->game_view), TRUE);
-    game_model_restart(gui->game_store, kRowsAtOnce);
-    gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
-    if (game_model_shown(gui->game_store) < game_model_listed(gui->game_store))
+    ViewChange* change = view_change(gui);
+    change->changing = false;
+    if (change->held > 0) {
+        keep_view(gui, change->held);
+        change->held = 0;
+    } else {
+        // All rows are one line high: the view measures one row instead of every row.
+        gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(gui->game_view), TRUE);
+        game_model_restart(gui->game_store, kRowsAtOnce);
+        gtk_tree_view_set_model(GTK_TREE_VIEW(gui->game_view), GTK_TREE_MODEL(gui->game_store));
+    }
+    if (game_model_shown(gui->game_store) != game_model_listed(gui->game_store))
         start_slices(gui);
 }
 
@@ -206,14 +266,17 @@ void stop_progress(FolderWalks* walks);
 
 } // namespace
 
+int game_view_rows_let_go_at_once = 100000;
+
 // Every walk whose thread has not been joined yet, and the one whose result the list waits for.
 // A cancelled walk is joined when it reports its end, or when the record goes.
 struct FolderWalks {
     std::vector<std::unique_ptr<WalkJob>> jobs;
     WalkJob* current = nullptr;
     guint progress_source = 0;
-    guint slice_source = 0; // telling the view of the rows it has not taken yet
-    std::string reselect;   // the game to select when the walk ends, instead of the first
+    guint slice_source = 0; // telling the view of the rows it has not taken yet, or let go
+    ViewChange view_change;
+    std::string reselect; // the game to select when the walk ends, instead of the first
 
     ~FolderWalks() {
         for (const auto& job : jobs)
@@ -244,6 +307,10 @@ FolderWalks* folder_walks(GuiState* gui) {
     return gui->folder_walks.get();
 }
 
+ViewChange* view_change(GuiState* gui) {
+    return &folder_walks(gui)->view_change;
+}
+
 void show_progress(GuiState* gui, size_t seen) {
     g_autofree gchar* text = g_strdup_printf(" Просмотрено файлов: %zu", seen);
     show_status(gui->game_statusbar, text);
@@ -265,8 +332,19 @@ void stop_progress(FolderWalks* walks) {
 
 gboolean show_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
-    if (!game_model_show_more(gui->game_store, g_get_monotonic_time() + kSliceMicroseconds))
-        return G_SOURCE_CONTINUE;
+    GameModel* store = gui->game_store;
+    if (!game_model_show_more(store, g_get_monotonic_time() + kSliceMicroseconds)) {
+        // An empty list loses nothing when the view lets it go: once few enough rows are left,
+        // they go at once.
+        if (game_model_listed(store) != 0 ||
+            game_model_shown(store) > game_view_rows_let_go_at_once)
+            return G_SOURCE_CONTINUE;
+        gui->folder_walks->slice_source = 0;
+        detach_game_store(gui);
+        attach_game_store(gui);
+        gtk_tree_view_column_set_sort_indicator(gui->game_column, TRUE);
+        return G_SOURCE_REMOVE;
+    }
     gui->folder_walks->slice_source = 0;
     return G_SOURCE_REMOVE;
 }
@@ -357,6 +435,10 @@ void start_walk(GuiState* gui, const char* folder) {
 bool folder_walk_running(GuiState* gui) {
     return gui->folder_walks != nullptr &&
            (gui->folder_walks->current != nullptr || gui->folder_walks->slice_source != 0);
+}
+
+bool game_view_slicing(GuiState* gui) {
+    return gui->folder_walks != nullptr && gui->folder_walks->slice_source != 0;
 }
 
 size_t folder_walk_threads(GuiState* gui) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "library/game_entries.h"
@@ -26,19 +27,31 @@ constexpr guint kSettleMs = 300;
 // More changed paths than this at once are a walk of the folder, not a change of a few rows.
 constexpr size_t kChangesInPlace = 256;
 // Monitors are made in slices of the main loop: one takes some tens of microseconds. They are
-// made a little after the list is shown, not while the view is still taking its rows.
+// made a little after the list is shown, not while the view is still taking its rows. The
+// folders to watch are found, and the monitors of the last list cancelled, in slices too: a
+// million rows take a few hundred milliseconds to go through, ten thousand monitors some tens.
 constexpr gint64 kSliceMicroseconds = 8000;
 constexpr guint kWatchDelayMs = 500;
 
 } // namespace
 
 struct FolderWatch {
+    GuiState* gui = nullptr;
     std::string folder;
     bool recursive = false;
     std::vector<GFileMonitor*> monitors;
     std::unordered_set<std::string> watched;
     std::vector<std::string> to_watch; // folders still to get a monitor
     bool folders_listed = false;       // to_watch holds the listed folders
+    // The listed folders as they are found, row by row from `next_row`; they point into the
+    // list's texts, which stay while the list is watched.
+    bool listing = false;
+    size_t next_row = 0;
+    std::unordered_set<std::string_view> seen;
+    std::vector<std::string> found;
+    // Monitors of an earlier list, cancelled in slices; they report nothing meanwhile.
+    std::vector<GFileMonitor*> retired;
+    guint retire_source = 0;
     size_t limit = 0;
     bool over_limit = false;
     std::set<std::string> changed;  // paths created, deleted or moved, since the last apply
@@ -51,7 +64,8 @@ struct FolderWatch {
 
 namespace {
 
-void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data);
+void on_changed(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
+                gpointer data);
 
 gboolean apply_changes(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
@@ -115,7 +129,16 @@ void note_change(GuiState* gui, GFile* file) {
         watch->apply_source = g_timeout_add(kSettleMs, apply_changes, gui);
 }
 
-void on_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {
+// Set on a monitor of an earlier list until it is cancelled.
+GQuark retired_quark() {
+    static GQuark quark = g_quark_from_static_string("rovena-retired-monitor");
+    return quark;
+}
+
+void on_changed(GFileMonitor* monitor, GFile* file, GFile* other, GFileMonitorEvent event,
+                gpointer data) {
+    if (g_object_get_qdata(G_OBJECT(monitor), retired_quark()) != nullptr)
+        return;
     GuiState* gui = static_cast<GuiState*>(data);
     switch (event) {
     case G_FILE_MONITOR_EVENT_CREATED:
@@ -167,22 +190,75 @@ bool add_monitor(GuiState* gui, FolderWatch* watch, const std::string& folder) {
     return true;
 }
 
-std::vector<std::string> listed_folders(GuiState* gui, const std::string& root);
+// Goes on finding the folders below the listed one that hold listed rows, and those between
+// them and it, until the deadline; true once every row has been seen.
+bool list_folders(GuiState* gui, FolderWatch* watch, gint64 deadline) {
+    const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+    const size_t root = watch->folder.size();
+    // The clock is read once every few hundred rows: a row takes well under a microsecond.
+    constexpr size_t kRowsBetweenClockReads = 256;
+    while (watch->next_row < rows.size()) {
+        size_t end = std::min(rows.size(), watch->next_row + kRowsBetweenClockReads);
+        for (size_t i = watch->next_row; i < end; ++i) {
+            const GameRow& row = rows[i];
+            std::string_view path(row.entry + row.name_length + 1);
+            for (;;) {
+                size_t slash = path.rfind(G_DIR_SEPARATOR);
+                if (slash == std::string_view::npos || slash <= root)
+                    break;
+                path = path.substr(0, slash);
+                if (!watch->seen.insert(path).second)
+                    break;
+                watch->found.emplace_back(path);
+            }
+        }
+        watch->next_row = end;
+        if (g_get_monotonic_time() >= deadline)
+            return watch->next_row >= rows.size();
+    }
+    return true;
+}
 
 gboolean watch_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     FolderWatch* watch = gui->folder_watch.get();
-    if (!watch->folders_listed) {
-        // The timeout that waited after the fill hands over to slices of the idle loop.
-        watch->folders_listed = true;
-        // Popped from the back: the shallowest first.
-        watch->to_watch = listed_folders(gui, watch->folder);
-        watch->watch_source = watch->to_watch.empty() ? 0
-                                                      : g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
-                                                                        watch_slice, gui, nullptr);
-        return G_SOURCE_REMOVE;
-    }
+    // The view's slices come first: one turn of the main loop runs one slice.
+    if ((watch->listing || watch->folders_listed) && game_view_slicing(gui))
+        return G_SOURCE_CONTINUE;
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
+    if (!watch->folders_listed) {
+        if (!watch->listing) {
+            // The timeout that waited after the fill hands over to slices of the idle loop.
+            watch->listing = true;
+            watch->watch_source =
+                g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, watch_slice, gui, nullptr);
+            return G_SOURCE_REMOVE;
+        }
+        if (!list_folders(gui, watch, deadline))
+            return G_SOURCE_CONTINUE;
+        watch->listing = false;
+        watch->folders_listed = true;
+        watch->seen.clear();
+        // Shallow folders first: with too many to watch, those nearest the root are. Popped from
+        // the back: the shallowest first.
+        std::vector<std::pair<size_t, std::string>> by_depth;
+        by_depth.reserve(watch->found.size());
+        for (std::string& folder : watch->found)
+            by_depth.emplace_back(std::count(folder.begin(), folder.end(), G_DIR_SEPARATOR),
+                                  std::move(folder));
+        watch->found.clear();
+        std::stable_sort(by_depth.begin(), by_depth.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        watch->to_watch.reserve(by_depth.size());
+        for (auto& folder : by_depth)
+            watch->to_watch.push_back(std::move(folder.second));
+        if (watch->to_watch.empty()) {
+            watch->watch_source = 0;
+            return G_SOURCE_REMOVE;
+        }
+        if (g_get_monotonic_time() >= deadline)
+            return G_SOURCE_CONTINUE;
+    }
     while (!watch->to_watch.empty()) {
         std::string folder = std::move(watch->to_watch.back());
         watch->to_watch.pop_back();
@@ -198,17 +274,53 @@ gboolean watch_slice(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void stop_watch(FolderWatch* watch) {
+void cancel_monitor(GFileMonitor* monitor) {
+    g_signal_handlers_disconnect_matched(monitor, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(on_changed), nullptr);
+    g_file_monitor_cancel(monitor);
+    g_object_unref(monitor);
+}
+
+gboolean retire_slice(gpointer data) {
+    FolderWatch* watch = static_cast<FolderWatch*>(data);
+    if (game_view_slicing(watch->gui))
+        return G_SOURCE_CONTINUE;
+    gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
+    while (!watch->retired.empty()) {
+        cancel_monitor(watch->retired.back());
+        watch->retired.pop_back();
+        if (g_get_monotonic_time() >= deadline)
+            return G_SOURCE_CONTINUE;
+    }
+    watch->retire_source = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// Stops watching; the monitors are cancelled in slices unless `now`.
+void stop_watch(FolderWatch* watch, bool now = false) {
     for (GFileMonitor* monitor : watch->monitors) {
-        g_signal_handlers_disconnect_matched(monitor, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-                                             reinterpret_cast<gpointer>(on_changed), nullptr);
-        g_file_monitor_cancel(monitor);
-        g_object_unref(monitor);
+        g_object_set_qdata(G_OBJECT(monitor), retired_quark(), GINT_TO_POINTER(1));
+        watch->retired.push_back(monitor);
     }
     watch->monitors.clear();
+    if (now) {
+        for (GFileMonitor* monitor : watch->retired)
+            cancel_monitor(monitor);
+        watch->retired.clear();
+        if (watch->retire_source != 0)
+            g_source_remove(watch->retire_source);
+        watch->retire_source = 0;
+    } else if (!watch->retired.empty() && watch->retire_source == 0) {
+        watch->retire_source =
+            g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, retire_slice, watch, nullptr);
+    }
     watch->watched.clear();
     watch->to_watch.clear();
     watch->folders_listed = false;
+    watch->listing = false;
+    watch->next_row = 0;
+    watch->seen.clear();
+    watch->found.clear();
     watch->changed.clear();
     watch->finished.clear();
     watch->renamed.clear();
@@ -221,36 +333,13 @@ void stop_watch(FolderWatch* watch) {
     watch->apply_source = watch->watch_source = 0;
 }
 
-// The folders below `root` that hold listed rows, and those between them and `root`.
-std::vector<std::string> listed_folders(GuiState* gui, const std::string& root) {
-    std::unordered_set<std::string_view> seen;
-    std::vector<std::string> folders;
-    for (const GameRow& row : game_model_rows(gui->game_store)) {
-        std::string_view path(row.entry + row.name_length + 1);
-        for (;;) {
-            size_t slash = path.rfind(G_DIR_SEPARATOR);
-            if (slash == std::string_view::npos || slash <= root.size())
-                break;
-            path = path.substr(0, slash);
-            if (!seen.insert(path).second)
-                break;
-            folders.emplace_back(path);
-        }
-    }
-    // Shallow folders first: with too many to watch, those nearest the root are.
-    std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
-        return std::count(a.begin(), a.end(), G_DIR_SEPARATOR) >
-               std::count(b.begin(), b.end(), G_DIR_SEPARATOR);
-    });
-    return folders;
-}
-
 } // namespace
 
 void watch_listed_folder(GuiState* gui) {
     if (!gui->folder_watch)
         gui->folder_watch.reset(new FolderWatch);
     FolderWatch* watch = gui->folder_watch.get();
+    watch->gui = gui;
     stop_watch(watch);
     if (gui->rom_dir == nullptr)
         return;
@@ -266,6 +355,10 @@ void watch_new_folders(GuiState* gui, const std::vector<std::string>& files) {
     FolderWatch* watch = gui->folder_watch.get();
     if (watch == nullptr || !watch->recursive)
         return;
+    // The rows moved while their folders were being found: they are gone through again (the
+    // folders found so far stay found).
+    if (watch->listing)
+        watch->next_row = 0;
     for (const std::string& file : files) {
         std::string folder = file.substr(0, file.rfind(G_DIR_SEPARATOR));
         if (folder.size() > watch->folder.size() && watch->watched.count(folder) == 0 &&
@@ -280,7 +373,7 @@ void stop_folder_watch(GuiState* gui) {
 }
 
 void FolderWatchDeleter::operator()(FolderWatch* watch) const {
-    stop_watch(watch);
+    stop_watch(watch, true);
     delete watch;
 }
 

@@ -21,7 +21,7 @@ GameRows rows_of_paths(const std::vector<std::string>& paths) {
 
 // Column 0 and 1 of every row the model shows.
 std::vector<std::string> shown(GameModel* model, int column = kGameColumnName) {
-    return text_column(GTK_TREE_MODEL(model), column);
+    return text_column(GTK_TREE_MODEL(model), column, "-");
 }
 
 // Indices of the rows reported by a model's signal.
@@ -29,6 +29,26 @@ struct Reports {
     std::vector<int> positions;
     static void note(GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer data) {
         static_cast<Reports*>(data)->positions.push_back(gtk_tree_path_get_indices(path)[0]);
+    }
+    static void note_deleted(GtkTreeModel*, GtkTreePath* path, gpointer data) {
+        static_cast<Reports*>(data)->positions.push_back(gtk_tree_path_get_indices(path)[0]);
+    }
+};
+
+// Counts the rows a model reports inserted and deleted.
+struct StoreSignals {
+    int inserted = 0, deleted = 0;
+    GtkTreeModel* model;
+    explicit StoreSignals(GtkTreeModel* m) : model(m) {
+        g_signal_connect(model, "row-inserted", G_CALLBACK(on_inserted), this);
+        g_signal_connect(model, "row-deleted", G_CALLBACK(on_deleted), this);
+    }
+    ~StoreSignals() { g_signal_handlers_disconnect_by_data(model, this); }
+    static void on_inserted(GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer data) {
+        ++static_cast<StoreSignals*>(data)->inserted;
+    }
+    static void on_deleted(GtkTreeModel*, GtkTreePath*, gpointer data) {
+        ++static_cast<StoreSignals*>(data)->deleted;
     }
 };
 
@@ -121,6 +141,46 @@ TEST_F(Model, TellsOfFurtherRowsAtTheEndAndOfOneChangedRow) {
     EXPECT_EQ(game_model_shown(model_), 0);
 }
 
+TEST_F(Model, AViewKeepsItsRowsForTheNextListAndIsToldOfTheBlankOnesGoing) {
+    Reports inserted, deleted;
+    g_signal_connect(model_, "row-inserted", G_CALLBACK(Reports::note), &inserted);
+    g_signal_connect(model_, "row-deleted", G_CALLBACK(Reports::note_deleted), &deleted);
+    game_model_restart(model_, G_MAXINT);
+    // The view holds five rows; the new list has two: they show in the first two places.
+    game_model_replace(model_, rows_of_paths({"/x/y.nes", "/x/z.nes"}));
+    game_model_keep_shown(model_, 5);
+    EXPECT_EQ(game_model_listed(model_), 2);
+    EXPECT_EQ(shown(model_), (std::vector<std::string>{"y.nes", "z.nes", "-", "-", "-"}));
+    GtkTreeIter iter;
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(model_), &iter, nullptr, 3));
+    EXPECT_EQ(game_model_row_at(model_, &iter), nullptr);
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(model_), &iter, nullptr, 1));
+    const GameRow* row = game_model_row_at(model_, &iter);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->entry + row->name_length + 1, "/x/z.nes");
+    // The blank rows go from the end, none reported inserted.
+    EXPECT_TRUE(game_model_show_more(model_, G_MAXINT64));
+    EXPECT_EQ(deleted.positions, (std::vector<int>{4, 3, 2}));
+    EXPECT_TRUE(inserted.positions.empty());
+    EXPECT_EQ(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(model_), nullptr), 2);
+
+    // A longer list in a view that holds fewer rows: the rest come at the end, as always.
+    deleted.positions.clear();
+    game_model_replace(model_, rows_of_paths({"/a", "/b", "/c", "/d"}));
+    game_model_keep_shown(model_, 2);
+    EXPECT_TRUE(game_model_show_more(model_, G_MAXINT64));
+    EXPECT_EQ(inserted.positions, (std::vector<int>{2, 3}));
+    EXPECT_EQ(shown(model_), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    // A row forgotten is reported gone and back at its place; the count stays.
+    inserted.positions.clear();
+    game_model_forget_position(model_, 1);
+    game_model_forget_position(model_, 4); // not held: nothing
+    EXPECT_EQ(deleted.positions, (std::vector<int>{1}));
+    EXPECT_EQ(inserted.positions, (std::vector<int>{1}));
+    EXPECT_EQ(shown(model_), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
 // A list larger than a view takes at once, as a library of a million files gives.
 TEST(GameModelInTheList, ALargeListComesInSlicesCountedAndSelectedAtOnce) {
     Sandbox box;
@@ -161,6 +221,119 @@ TEST(GameModelInTheList, ALargeListComesInSlicesCountedAndSelectedAtOnce) {
     show_game_rows(gui, rows_of_paths({"/games/one.nes"}));
     EXPECT_FALSE(folder_walk_running(gui));
     EXPECT_EQ(text_column(model, kGameColumnPath), std::vector<std::string>{"/games/one.nes"});
+    flush_events();
+}
+
+// A view that holds more rows than it lets go at once keeps them from list to list: it must
+// look and behave as a view given the new list afresh.
+TEST(GameModelInTheList, AViewHoldingManyRowsKeepsThemFromListToList) {
+    Sandbox box;
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    GuiState* gui = app.gui();
+    struct Lowered {
+        int kept = game_view_rows_let_go_at_once;
+        Lowered() { game_view_rows_let_go_at_once = 10; }
+        ~Lowered() { game_view_rows_let_go_at_once = kept; }
+    } lowered;
+    auto list_of = [](int count) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i)
+            paths.push_back("/games/g" + std::to_string(100 + i) + ".nes");
+        return rows_of_paths(paths);
+    };
+    GtkTreeView* view = GTK_TREE_VIEW(gui->game_view);
+    GtkTreeModel* model = GTK_TREE_MODEL(gui->game_store);
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+    GtkAdjustment* scroll = gtk_tree_view_get_vadjustment(view);
+    auto cursor_row = [&] {
+        GtkTreePath* path = nullptr;
+        gtk_tree_view_get_cursor(view, &path, nullptr);
+        int row = path != nullptr ? gtk_tree_path_get_indices(path)[0] : -1;
+        gtk_tree_path_free(path);
+        return row;
+    };
+    auto selected_row = [&] {
+        GtkTreeIter iter;
+        if (!gtk_tree_selection_get_selected(selection, nullptr, &iter))
+            return -1;
+        GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+        int row = gtk_tree_path_get_indices(path)[0];
+        gtk_tree_path_free(path);
+        return row;
+    };
+
+    show_game_rows(gui, list_of(200));
+    ASSERT_TRUE(wait_for_walk(gui));
+    flush_events();
+    double height = gtk_adjustment_get_upper(scroll);
+    ASSERT_GT(height, gtk_adjustment_get_page_size(scroll));
+    GtkTreePath* path = gtk_tree_path_new_from_indices(150, -1);
+    gtk_tree_view_set_cursor(view, path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    flush_events();
+    ASSERT_EQ(selected_row(), 150);
+    ASSERT_GT(gtk_adjustment_get_value(scroll), 0.0);
+    ASSERT_STREQ(gui->rom_path, "/games/g250.nes");
+
+    // A reversal: the same rows in the other order, nothing selected, no cursor, at the top; the
+    // chosen game stays chosen.
+    StoreSignals signals(model);
+    gtk_tree_view_column_clicked(gui->game_column);
+    EXPECT_FALSE(folder_walk_running(gui));
+    EXPECT_EQ(gtk_tree_view_get_model(view), model);
+    EXPECT_EQ(signals.inserted, 1); // the cursor's row, forgotten
+    EXPECT_EQ(signals.deleted, 1);
+    std::vector<std::string> names = text_column(model, kGameColumnName);
+    ASSERT_EQ(names.size(), 200u);
+    EXPECT_EQ(names.front(), "g299.nes");
+    EXPECT_EQ(names.back(), "g100.nes");
+    EXPECT_EQ(selected_row(), -1);
+    EXPECT_EQ(cursor_row(), -1);
+    EXPECT_EQ(gtk_adjustment_get_value(scroll), 0.0);
+    EXPECT_STREQ(gui->rom_path, "/games/g250.nes");
+    EXPECT_TRUE(gtk_tree_view_column_get_sort_indicator(gui->game_column));
+    flush_events();
+    EXPECT_EQ(gtk_adjustment_get_upper(scroll), height);
+
+    // A shorter list: the view's extra rows are blank and cannot be chosen until they are gone.
+    show_game_rows(gui, list_of(30));
+    EXPECT_EQ(app.status_text("sbnumber"), " Игр в списке: 30");
+    EXPECT_EQ(selected_row(), 0);
+    EXPECT_STREQ(gui->rom_path, "/games/g129.nes"); // read Z to A
+    names = text_column(model, kGameColumnName, "");
+    ASSERT_EQ(names.size(), 200u);
+    EXPECT_EQ(names[29], "g100.nes");
+    EXPECT_EQ(names[30], "");
+    GtkTreeIter blank;
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &blank, nullptr, 120));
+    EXPECT_EQ(game_model_row_at(gui->game_store, &blank), nullptr);
+    gtk_tree_selection_select_iter(selection, &blank);
+    EXPECT_EQ(selected_row(), 0);
+    flush_events(); // blank rows are drawn without a warning
+    ASSERT_TRUE(wait_for_walk(gui));
+    EXPECT_EQ(gtk_tree_model_iter_n_children(model, nullptr), 30);
+    flush_events();
+    EXPECT_LT(gtk_adjustment_get_upper(scroll), height);
+    EXPECT_EQ(selected_row(), 0);
+
+    // An empty list: the view lets the last few rows go at once.
+    gtk_tree_view_column_clicked(gui->game_column);
+    show_game_rows(gui, list_of(0));
+    ASSERT_TRUE(wait_for_walk(gui));
+    EXPECT_EQ(gtk_tree_model_iter_n_children(model, nullptr), 0);
+    EXPECT_EQ(gtk_tree_view_get_model(view), model);
+    EXPECT_TRUE(gtk_tree_view_column_get_sort_indicator(gui->game_column));
+    EXPECT_EQ(app.status_text("sbnumber"), " Игр в списке: 0");
+
+    // Then a long list again, A to Z, taken whole.
+    show_game_rows(gui, list_of(200));
+    ASSERT_TRUE(wait_for_walk(gui));
+    names = text_column(model, kGameColumnName);
+    ASSERT_EQ(names.size(), 200u);
+    EXPECT_EQ(names.front(), "g100.nes");
+    EXPECT_EQ(selected_row(), 0);
     flush_events();
 }
 
