@@ -29,6 +29,8 @@ const char kLicense[] =
 
 void on_preferences_activate(GtkMenuItem*, GuiState* gui) {
     show_dat_folder_choice(gui);
+    // Built the first time the preferences are shown, showing the folder in use.
+    ui_object(gui, gui->settings_builder, "coversfolder");
     gtk_widget_show(gui->prefs_dialog);
 }
 

@@ -1,11 +1,13 @@
 #include "shell/pieces.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_set>
 
 #include "input/capture.h"
 #include "launch/log.h"
+#include "library/played.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
@@ -18,8 +20,8 @@
 
 namespace {
 
-// Main-window sections first: they have a slot in the main document; the rest are objects of
-// the system document.
+// Each has a slot in the main or the preferences document to go into, or is a part of the
+// system document.
 const char* const kPieces[] = {"settings-video",
                                "settings-audio",
                                "settings-misc",
@@ -48,6 +50,8 @@ const char* const kPieces[] = {"settings-video",
                                "vb",
                                "wswan",
                                "inputdialog",
+                               "datfolder",
+                               "coversfolder",
                                nullptr};
 
 bool known_piece(const char* name) {
@@ -61,14 +65,26 @@ GObject* object_of(GtkBuilder* builder, const char* id) {
     return builder != nullptr ? gtk_builder_get_object(builder, id) : nullptr;
 }
 
-GtkWidget* slot_of(GuiState* gui, const char* name) {
+// The slot of a piece and the builder it belongs to.
+GtkWidget* slot_of(GuiState* gui, const char* name, GtkBuilder** owner = nullptr) {
     const std::string id = std::string("slot-") + name;
-    GObject* slot = object_of(gui->main_builder, id.c_str());
-    return slot != nullptr && GTK_IS_BOX(slot) ? GTK_WIDGET(slot) : nullptr;
+    for (GtkBuilder* builder : {gui->main_builder, gui->settings_builder}) {
+        GObject* slot = object_of(builder, id.c_str());
+        if (slot != nullptr && GTK_IS_BOX(slot)) {
+            if (owner != nullptr)
+                *owner = builder;
+            return GTK_WIDGET(slot);
+        }
+    }
+    if (owner != nullptr)
+        *owner = gui->system_builder;
+    return nullptr;
 }
 
 GtkBuilder* owner_of(GuiState* gui, const char* name) {
-    return slot_of(gui, name) != nullptr ? gui->main_builder : gui->system_builder;
+    GtkBuilder* owner = nullptr;
+    slot_of(gui, name, &owner);
+    return owner;
 }
 
 const char* text_of(GuiState* gui, const char* name) {
@@ -126,6 +142,9 @@ void after_values(GuiState* gui, const std::string& name) {
         hide_object(gui->system_builder, "frame400");
     } else if (name == "md" && !gui->has_md_overclock) {
         hide_object(gui->system_builder, "frame500");
+    } else if (name == "coversfolder") {
+        const std::string& folder = played_covers_folder(gui);
+        played_set_covers_folder(gui, folder.empty() ? nullptr : folder.c_str());
     } else if (name == "inputdialog") {
         GObject* dialog = object_of(gui->system_builder, "inputdialog");
         if (dialog != nullptr && GTK_IS_WINDOW(dialog)) {
@@ -137,19 +156,19 @@ void after_values(GuiState* gui, const std::string& name) {
     }
 }
 
-// The two documents have ids of their own: the index keys each by its document's letter.
-std::string index_key(bool main, const char* id) {
-    return std::string(main ? "m" : "s") + id;
+// The documents have ids of their own: the index keys each by its builder.
+std::string index_key(GtkBuilder* builder, const char* id) {
+    return std::to_string(reinterpret_cast<uintptr_t>(builder)) + ":" + id;
 }
 
-void index_ids(GHashTable* index, bool main, const char* name, const char* text) {
+void index_ids(GHashTable* index, GtkBuilder* builder, const char* name, const char* text) {
     static const char kId[] = " id=\"";
     for (const char* at = strstr(text, kId); at != nullptr; at = strstr(at, kId)) {
         at += strlen(kId);
         const char* close = strchr(at, '"');
         if (close == nullptr)
             break;
-        const std::string key = index_key(main, std::string(at, close).c_str());
+        const std::string key = index_key(builder, std::string(at, close).c_str());
         g_hash_table_insert(index, g_strdup(key.c_str()), const_cast<char*>(name));
         at = close;
     }
@@ -161,9 +180,9 @@ const char* piece_of_id(GuiState* gui, GtkBuilder* builder, const char* id) {
         gui->piece_ids = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, nullptr);
         for (const char* const* piece = kPieces; *piece != nullptr; ++piece)
             if (const char* text = text_of(gui, *piece))
-                index_ids(gui->piece_ids, slot_of(gui, *piece) != nullptr, *piece, text);
+                index_ids(gui->piece_ids, owner_of(gui, *piece), *piece, text);
     }
-    const std::string key = index_key(builder == gui->main_builder, id);
+    const std::string key = index_key(builder, id);
     return static_cast<const char*>(g_hash_table_lookup(gui->piece_ids, key.c_str()));
 }
 

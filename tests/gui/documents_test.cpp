@@ -129,13 +129,15 @@ class DocumentsTest : public ::testing::Test {
             doc->name = name;
             ASSERT_NE(sources[i], nullptr) << name;
             doc->xml.push_back(sources[i]);
-            // A main-window part has its slot in the main document; the others are the
-            // system document's.
-            for (const char* const* piece = piece_names(); i < 2 && *piece != nullptr; ++piece) {
-                const bool main_part =
-                    std::strstr(texts.main, (std::string("id=\"slot-") + *piece + "\"").c_str()) !=
-                    nullptr;
-                if (main_part != (i == 0))
+            // A part goes into its slot in the main or the preferences document; one without a
+            // slot is the system document's.
+            for (const char* const* piece = piece_names(); *piece != nullptr; ++piece) {
+                const std::string slot = std::string("id=\"slot-") + *piece + "\"";
+                const char* home = std::strstr(texts.main, slot.c_str()) != nullptr ? texts.main
+                                   : std::strstr(texts.settings, slot.c_str()) != nullptr
+                                       ? texts.settings
+                                       : texts.system;
+                if (home != sources[i])
                     continue;
                 const char* text = embedded_piece(*piece);
                 ASSERT_NE(text, nullptr) << *piece;
@@ -219,10 +221,14 @@ TEST_F(DocumentsTest, EveryLaterPartIsKnownAndHasItsPlace) {
     for (gchar** file = files; *file != nullptr; ++file)
         embedded.insert(std::string(*file).substr(0, std::strlen(*file) - std::strlen(".ui")));
     EXPECT_EQ(known, embedded);
-    const LoadedDocument& main = *g_documents[0];
+    // The main window's sections and the preferences' choosers have a slot; no system part.
+    const std::set<std::string> choosers = {"datfolder", "coversfolder"};
     for (const std::string& piece : known) {
         const bool section = piece.rfind("settings-", 0) == 0 || piece.rfind("systems-", 0) == 0;
-        EXPECT_EQ(main.facts.classes.count("slot-" + piece), section ? 1u : 0u) << piece;
+        EXPECT_EQ(g_documents[0]->facts.classes.count("slot-" + piece), section ? 1u : 0u)
+            << piece;
+        EXPECT_EQ(g_documents[2]->facts.classes.count("slot-" + piece), choosers.count(piece))
+            << piece;
     }
 }
 

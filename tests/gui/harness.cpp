@@ -297,7 +297,8 @@ GtkWidget* App::system_widget(const char* id) const {
     return GTK_WIDGET(ui_object(gui, gui->system_builder, id));
 }
 GtkWidget* App::settings_widget(const char* id) const {
-    return GTK_WIDGET(gtk_builder_get_object(gui_.settings_builder, id));
+    GuiState* gui = const_cast<GuiState*>(&gui_);
+    return GTK_WIDGET(ui_object(gui, gui->settings_builder, id));
 }
 
 const char* App::value(const char* key) const {
@@ -433,7 +434,9 @@ GtkBuilder* load_whole_document(bool main) {
         gtk_builder_add_from_string(builder, main ? docs.main : docs.system, -1, nullptr) != 0;
     for (const char* const* piece = piece_names(); built && *piece != nullptr; ++piece) {
         const std::string slot = std::string("id=\"slot-") + *piece + "\"";
-        if ((strstr(docs.main, slot.c_str()) != nullptr) == main)
+        const bool in_main = strstr(docs.main, slot.c_str()) != nullptr;
+        const bool in_settings = strstr(docs.settings, slot.c_str()) != nullptr;
+        if (main ? in_main : !in_main && !in_settings)
             built = gtk_builder_add_from_string(builder, embedded_piece(*piece), -1, nullptr) != 0;
     }
     if (!built) {
