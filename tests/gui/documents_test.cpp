@@ -225,8 +225,7 @@ TEST_F(DocumentsTest, EveryLaterPartIsKnownAndHasItsPlace) {
     const std::set<std::string> choosers = {"datfolder", "coversfolder"};
     for (const std::string& piece : known) {
         const bool section = piece.rfind("settings-", 0) == 0 || piece.rfind("systems-", 0) == 0;
-        EXPECT_EQ(g_documents[0]->facts.classes.count("slot-" + piece), section ? 1u : 0u)
-            << piece;
+        EXPECT_EQ(g_documents[0]->facts.classes.count("slot-" + piece), section ? 1u : 0u) << piece;
         EXPECT_EQ(g_documents[2]->facts.classes.count("slot-" + piece), choosers.count(piece))
             << piece;
     }
