@@ -313,7 +313,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_builder_connect_signals(gui->system_builder, gui);
     gtk_builder_connect_signals(gui->settings_builder, gui);
     // Long captions wrap, so no page needs to be wider than the window.
-    fit_captions(gui->main_builder);
+    for (GtkWidget* pages : {gui->global_notebook, gui->system_notebook})
+        fit_captions_in(gui->main_builder, pages);
 
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), "changed",
                      G_CALLBACK(game_selected), gui);
