@@ -303,6 +303,10 @@ void on_input_clicked(GtkButton* button, GuiState* gui) {
     const char* id = gtk_buildable_get_name(GTK_BUILDABLE(button));
     gui->hotkeys_mode = (id != nullptr && strcmp(id, "keyinputbutton") == 0) ? 1 : 0;
 
+    // Built the first time it opens.
+    if (ui_object(gui, gui->system_builder, "inputdialog") == nullptr ||
+        gui->input_dialog == nullptr)
+        return;
     GtkLabel* header = GTK_LABEL(system_object(gui, "label108"));
     GtkWindow* dialog = GTK_WINDOW(gui->input_dialog);
     GtkNotebook* notebook = port_notebook(gui);

@@ -48,7 +48,8 @@ GtkWidget* main_widget(GuiState* gui, const char* id) {
 }
 
 bool check_active(GuiState* gui, const char* id) {
-    GtkWidget* widget = main_widget(gui, id);
+    // Its section may not have been shown yet.
+    GObject* widget = ui_object(gui, gui->main_builder, id);
     return widget != nullptr && GTK_IS_TOGGLE_BUTTON(widget) &&
            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
 }

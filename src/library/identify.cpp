@@ -3,7 +3,6 @@
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "platform/bounded_file.h"
+#include "platform/zip_library.h"
 
 namespace {
 
@@ -149,18 +149,19 @@ void digest_zip(const char* path, FileDigest& digest) {
     int fd = open_regular_file(path, true, &st);
     if (fd < 0)
         return;
+    const ZipLibrary* zip = zip_library();
     int error = 0;
     // zip_fdopen owns the descriptor once it succeeds; it reads the central directory only.
-    zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &error);
+    zip_t* archive = zip != nullptr ? zip->fdopen(fd, ZIP_RDONLY, &error) : nullptr;
     if (archive == nullptr) {
         close(fd);
         return;
     }
-    zip_int64_t count = zip_get_num_entries(archive, 0);
+    zip_int64_t count = zip->get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count && digest.probes.size() < kZipMembersLooked; ++i) {
         zip_stat_t member;
-        zip_stat_init(&member);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &member) != 0)
+        zip->stat_init(&member);
+        if (zip->stat_index(archive, zip_uint64_t(i), 0, &member) != 0)
             continue;
         const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_CRC;
         if ((member.valid & needed) != needed || member.name == nullptr)
@@ -175,7 +176,7 @@ void digest_zip(const char* path, FileDigest& digest) {
         probe.name = slash != nullptr ? slash + 1 : member.name;
         digest.probes.push_back(std::move(probe));
     }
-    zip_discard(archive);
+    zip->discard(archive);
     digest.complete = true;
 }
 

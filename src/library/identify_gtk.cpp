@@ -156,9 +156,8 @@ void set_dat_folder(GuiState* gui, const char* folder) {
 }
 
 void show_dat_folder_choice(GuiState* gui) {
-    GObject* chooser = gui->settings_builder != nullptr
-                           ? gtk_builder_get_object(gui->settings_builder, "datfolder")
-                           : nullptr;
+    // Built the first time the preferences are shown.
+    GObject* chooser = ui_object(gui, gui->settings_builder, "datfolder");
     if (!GTK_IS_FILE_CHOOSER(chooser))
         return;
     const char* folder = dat_folder(gui);

@@ -19,3 +19,7 @@ G_MODULE_EXPORT void show_about(GtkMenuItem* item, GuiState* gui);
 void on_cell_toggled(GtkCellRendererToggle* renderer, gchar* path, GuiState* gui);
 // Switches the tooltips of every widget of one document that has a tooltip text.
 void display_tooltips(GtkBuilder* builder, gboolean on);
+// The same for the objects of the list (a part of a document built later).
+void display_tooltips_of(GSList* objects, gboolean on);
+// Whether the preferences' "showtooltips" is on.
+bool tooltips_shown(GuiState* gui);

@@ -29,6 +29,8 @@ const char kLicense[] =
 
 void on_preferences_activate(GtkMenuItem*, GuiState* gui) {
     show_dat_folder_choice(gui);
+    // Built the first time the preferences are shown, showing the folder in use.
+    ui_object(gui, gui->settings_builder, "coversfolder");
     gtk_widget_show(gui->prefs_dialog);
 }
 
@@ -43,6 +45,19 @@ gboolean close_prefs(GtkWidget* widget, GdkEvent*, GuiState*) {
 
 void display_tooltips(GtkBuilder* builder, gboolean on) {
     GSList* objects = gtk_builder_get_objects(builder);
+    display_tooltips_of(objects, on);
+    g_slist_free(objects);
+}
+
+bool tooltips_shown(GuiState* gui) {
+    GObject* toggle = gui->settings_builder != nullptr
+                          ? gtk_builder_get_object(gui->settings_builder, "showtooltips")
+                          : nullptr;
+    return toggle == nullptr || !GTK_IS_TOGGLE_BUTTON(toggle) ||
+           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
+}
+
+void display_tooltips_of(GSList* objects, gboolean on) {
     for (GSList* item = objects; item != nullptr; item = item->next) {
         if (!GTK_IS_WIDGET(item->data))
             continue;
@@ -51,7 +66,6 @@ void display_tooltips(GtkBuilder* builder, gboolean on) {
         if (tip != nullptr)
             gtk_widget_set_has_tooltip(widget, on);
     }
-    g_slist_free(objects);
 }
 
 void on_showtooltips_toggled(GtkToggleButton* button, GuiState* gui) {

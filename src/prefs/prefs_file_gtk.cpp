@@ -273,7 +273,13 @@ void save_size(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
     if (!toggle_state(settings_object(gui, "remembersize")))
         return;
     gint width = 0, height = 0;
-    gtk_window_get_size(GTK_WINDOW(gui->main_window), &width, &height);
+    // Before it is shown the window's size is the one it will ask for: asking GTK for it would
+    // lay the whole window out an extra time at every start.
+    GtkWindow* window = GTK_WINDOW(gui->main_window);
+    if (!gtk_widget_get_realized(gui->main_window))
+        gtk_window_get_default_size(window, &width, &height);
+    if (width <= 0 || height <= 0)
+        gtk_window_get_size(window, &width, &height);
     if (width != 0 && height != 0) {
         g_key_file_set_integer(prefs, kPrefsGuiGroup, key.name, width);
         g_key_file_set_integer(prefs, kPrefsGuiGroup, kHeightKey, height);

@@ -12,6 +12,8 @@ struct GuiState;
 // Binds every option widget of one document and fills it from option_values. Widgets whose
 // id begins with "." go into option_widgets instead; system_selected fills them.
 void set_values(GtkBuilder* builder, GuiState* gui);
+// The same for the objects of the list (a part of a document built later).
+void set_values_of(GSList* objects, GuiState* gui);
 
 // What an option's widget edits, by its class: a toggle a boolean, a combo one of its rows, a
 // spin button or scale a number, an entry any text; `unknown` for any other object.

@@ -162,8 +162,13 @@ ValueKind option_widget_kind(GObject* object) {
 }
 
 void set_values(GtkBuilder* builder, GuiState* gui) {
-    const std::vector<GObject*> own = own_widgets(gui);
     GSList* objects = gtk_builder_get_objects(builder);
+    set_values_of(objects, gui);
+    g_slist_free(objects);
+}
+
+void set_values_of(GSList* objects, GuiState* gui) {
+    const std::vector<GObject*> own = own_widgets(gui);
     for (GSList* l = objects; l != nullptr; l = l->next) {
         GObject* object = G_OBJECT(l->data);
         ValueKind kind = option_widget_kind(object);
@@ -202,7 +207,6 @@ void set_values(GtkBuilder* builder, GuiState* gui) {
             break;
         }
     }
-    g_slist_free(objects);
 }
 
 void set_toogle(GtkToggleButton* toggle, GuiState* gui) {

@@ -493,7 +493,8 @@ ValueKind option_value_kind(GuiState* gui, const std::string& key) {
         if (builder == nullptr)
             continue;
         for (const std::string& id : ids) {
-            GObject* object = gtk_builder_get_object(builder, id.c_str());
+            // A page not shown yet tells its widget's kind once built.
+            GObject* object = ui_object(gui, builder, id.c_str());
             if (object != nullptr && GTK_IS_WIDGET(object))
                 return option_widget_kind(object);
         }

@@ -29,7 +29,15 @@ void fill_combo(GtkWidget* combo, const char* const* values) {
 } // namespace
 
 void fill_value_lists(GuiState* gui) {
+    fill_sound_values(gui);
+    fill_video_values(gui);
+}
+
+void fill_sound_values(GuiState* gui) {
     fill_combo(main_widget(gui, "-sound.driver"), sound_driver_values());
+}
+
+void fill_video_values(GuiState* gui) {
     GtkWidget* video = main_widget(gui, "-video.driver");
     GtkWidget* glvsync = main_widget(gui, "-video.glvsync");
     if (video == nullptr || !GTK_IS_COMBO_BOX(video))

@@ -134,11 +134,26 @@ struct GuiState {
     // the game databases it reads (nullptr: the default).
     std::unique_ptr<Identification, IdentificationDeleter> identification;
     gchar* dat_folder = nullptr;
+    // The parts of the interface built so far (set of names), which part holds each id (read
+    // when first asked), and where their texts come from (shell/pieces.h; nullptr: embedded).
+    GHashTable* built_pieces = nullptr;
+    GHashTable* piece_ids = nullptr;
+    const char* (*piece_text)(const char* name) = nullptr;
+    // Looks `id` up in `builder`, building the part that holds it first (see ui_object below).
+    GObject* (*find_object)(GuiState* gui, GtkBuilder* builder, const char* id) = nullptr;
     // The game list's search (library/search_gtk.cpp).
     std::unique_ptr<GameSearch, GameSearchDeleter> game_search;
     // The watch of the listed folder (library/watch_gtk.cpp).
     std::unique_ptr<FolderWatch, FolderWatchDeleter> folder_watch;
 };
+
+// The object `id` of `builder` (the main or the system document), the part of the document that
+// holds it built first if it is not yet: for what must be read even while it is not on screen.
+inline GObject* ui_object(GuiState* gui, GtkBuilder* builder, const char* id) {
+    if (gui->find_object != nullptr)
+        return gui->find_object(gui, builder, id);
+    return builder != nullptr ? gtk_builder_get_object(builder, id) : nullptr;
+}
 
 // The record's option tables, for the functions of settings/option_record.h.
 inline OptionRecord option_record(const GuiState* gui) {

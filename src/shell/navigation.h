@@ -15,5 +15,10 @@ void judge_system_notes(GuiState* gui);
 // Makes the firmware and per-game folder options and the main notebook's pages judge them again
 // whenever they change.
 void judge_notes_on_changes(GuiState* gui);
+// The same for one folder entry (one built later).
+void judge_notes_on_entry(GtkWidget* entry, GuiState* gui);
+// Builds what a switch of the main notebook or of the system tabs shows, the first time.
+// Connected before judge_notes_on_changes.
+void follow_shown_pages(GuiState* gui);
 // The first selections, made once at start-up.
 void select_rows(GuiState* gui);

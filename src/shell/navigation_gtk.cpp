@@ -10,6 +10,7 @@
 #include "settings/option_names.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
+#include "shell/pieces.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void global_selected(GtkTreeSelection* selection, GuiState* gui) {
     int page = 0;
     gtk_tree_model_get(model, &iter, 1, &page, -1);
     gtk_notebook_set_current_page(GTK_NOTEBOOK(gui->global_notebook), page);
+    build_shown_pieces(gui);
 }
 
 void system_selected(GtkTreeSelection* selection, GuiState* gui) {
@@ -82,6 +84,8 @@ void system_selected(GtkTreeSelection* selection, GuiState* gui) {
 
     refill_system_widgets(gui);
 
+    // The selected system's pages are always in place, shown or not.
+    build_piece(gui, gui->system_id + 1);
     put_in(system_page(gui, gui->system_id), embox);
     // The emulator's files may have changed since the page was last shown.
     judge_system_notes(gui);
@@ -132,15 +136,30 @@ void page_switched(GtkNotebook*, gpointer, guint, GuiState* gui) {
     judge_system_notes(gui);
 }
 
+void tab_switched(GtkNotebook*, gpointer, guint, GuiState* gui) {
+    build_shown_pieces(gui);
+}
+
 } // namespace
 
-void judge_notes_on_changes(GuiState* gui) {
+void judge_notes_on_entry(GtkWidget* entry, GuiState* gui) {
     // After the binding's own handler, so that the option holds the new folder.
+    g_signal_connect_after(entry, "changed", G_CALLBACK(judge_notes_again), gui);
+}
+
+void judge_notes_on_changes(GuiState* gui) {
     for (const char* id : {"-filesys.path_firmware", "-filesys.path_pgconfig"})
         if (GtkWidget* entry = main_widget(gui, id))
-            g_signal_connect_after(entry, "changed", G_CALLBACK(judge_notes_again), gui);
+            judge_notes_on_entry(entry, gui);
     if (GtkWidget* notebook = main_widget(gui, "notebook1"))
         g_signal_connect_after(notebook, "switch-page", G_CALLBACK(page_switched), gui);
+}
+
+void follow_shown_pages(GuiState* gui) {
+    // Before the other handlers of the switch: what they judge must be built first.
+    for (GtkWidget* notebook : {main_widget(gui, "notebook1"), gui->system_notebook})
+        if (notebook != nullptr)
+            g_signal_connect_after(notebook, "switch-page", G_CALLBACK(tab_switched), gui);
 }
 
 void select_rows(GuiState* gui) {

@@ -23,6 +23,22 @@ void fit_caption(GtkLabel* label) {
 
 void fit_captions(GtkBuilder* builder) {
     GSList* objects = gtk_builder_get_objects(builder);
+    fit_captions_of(objects);
+    g_slist_free(objects);
+}
+
+void fit_captions_in(GtkBuilder* builder, GtkWidget* page) {
+    GSList* objects = gtk_builder_get_objects(builder);
+    GSList* inside = nullptr;
+    for (GSList* item = objects; item != nullptr; item = item->next)
+        if (GTK_IS_WIDGET(item->data) && gtk_widget_is_ancestor(GTK_WIDGET(item->data), page))
+            inside = g_slist_prepend(inside, item->data);
+    fit_captions_of(inside);
+    g_slist_free(inside);
+    g_slist_free(objects);
+}
+
+void fit_captions_of(GSList* objects) {
     for (GSList* item = objects; item != nullptr; item = item->next) {
         GtkWidget* label = nullptr;
         if (GTK_IS_LABEL(item->data))
@@ -32,5 +48,4 @@ void fit_captions(GtkBuilder* builder) {
         if (label != nullptr)
             fit_caption(GTK_LABEL(label));
     }
-    g_slist_free(objects);
 }

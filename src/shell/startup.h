@@ -10,6 +10,8 @@ struct UiDocuments {
     const char* main;
     const char* system;
     const char* settings;
+    // The parts built when first shown, by name (shell/pieces.h); nullptr: the embedded ones.
+    const char* (*piece)(const char* name) = nullptr;
 };
 
 // The documents embedded in the program.

@@ -36,6 +36,7 @@
 #include "shell/icon.h"
 #include "shell/navigation.h"
 #include "shell/page_fit.h"
+#include "shell/pieces.h"
 
 namespace {
 
@@ -290,9 +291,10 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     if (gui->settings_builder == nullptr)
         return fail("Ошибка при чтении \"settings glade\" файла!\n");
 
+    gui->piece_text = docs.piece;
+    gui->find_object = find_or_build_object;
     gui->main_window = main_widget(gui, "topwindow");
     gui->prefs_dialog = GTK_WIDGET(gtk_builder_get_object(gui->settings_builder, "dialog1"));
-    gui->input_dialog = GTK_WIDGET(gtk_builder_get_object(gui->system_builder, "inputdialog"));
     gui->folder_combo = main_widget(gui, "cbpath");
     gui->host_combo = main_widget(gui, "netplayhost");
     gui->game_statusbar = main_widget(gui, "sbname");
@@ -311,8 +313,8 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_builder_connect_signals(gui->system_builder, gui);
     gtk_builder_connect_signals(gui->settings_builder, gui);
     // Long captions wrap, so no page needs to be wider than the window.
-    fit_captions(gui->main_builder);
-    fit_captions(gui->system_builder);
+    for (GtkWidget* pages : {gui->global_notebook, gui->system_notebook})
+        fit_captions_in(gui->main_builder, pages);
 
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), "changed",
                      G_CALLBACK(game_selected), gui);
@@ -322,8 +324,6 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
                      G_CALLBACK(global_selected), gui);
     // First, so every key counts: a key already held when a capture begins is no input.
     watch_held_keys(gui->main_window);
-    if (gui->input_dialog != nullptr)
-        watch_held_keys(gui->input_dialog);
     g_signal_connect(gui->main_window, "key-press-event", G_CALLBACK(entry_keys_first), nullptr);
 
     gui->game_store = game_model_new();
@@ -343,9 +343,6 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_tree_model_filter_set_visible_column(GTK_TREE_MODEL_FILTER(filter), 3);
     fill_list_width(GTK_TREE_VIEW(gui->system_view));
 
-    // The emulator's switch of the desktop composition acts on Windows only.
-    gtk_widget_hide(main_widget(gui, "-video.disable_composition"));
-
     gui->capture_done = 1;
     OptionRecord record = new_option_record();
     gui->option_values = record.values;
@@ -354,8 +351,6 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     gtk_notebook_set_show_tabs(GTK_NOTEBOOK(gui->global_notebook), FALSE);
     gtk_window_set_transient_for(GTK_WINDOW(gui->prefs_dialog), GTK_WINDOW(gui->main_window));
-    if (gui->input_dialog != nullptr)
-        gtk_window_set_transient_for(GTK_WINDOW(gui->input_dialog), GTK_WINDOW(gui->main_window));
 
     gtk_statusbar_set_has_resize_grip(GTK_STATUSBAR(gui->game_statusbar), FALSE);
     gtk_statusbar_set_has_resize_grip(GTK_STATUSBAR(gui->count_statusbar), FALSE);
@@ -438,25 +433,18 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
 
     // The options this emulator has, before the preferences add theirs.
     gui->emulator_options = configuration_names(gui->option_values);
-    fill_value_lists(gui);
-
-    // No official version has these two; their frames go, as their widgets would be idle.
-    if (!gui->has_nes_overclock)
-        if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame400"))
-            gtk_widget_hide(GTK_WIDGET(frame));
-    if (!gui->has_md_overclock)
-        if (GObject* frame = gtk_builder_get_object(gui->system_builder, "frame500"))
-            gtk_widget_hide(GTK_WIDGET(frame));
 
     load_emu_options(prefs.get(), gui);
     prefs.reset();
 
+    // The sections, system pages and the input dialog not on screen are built when first shown
+    // (shell/pieces.h), each bound then as these are now.
     set_values(gui->main_builder, gui);
     set_values(gui->system_builder, gui);
-    apply_value_rules(gui);
-    add_firmware_marks(gui);
+    follow_shown_pages(gui);
     judge_notes_on_changes(gui);
     select_rows(gui);
+    build_shown_pieces(gui);
     start_gamepad(gui);
     set_app_icon(gui);
     if (GtkTreeModel* folders = gtk_combo_box_get_model(GTK_COMBO_BOX(gui->folder_combo))) {
@@ -540,6 +528,7 @@ void release_state(GuiState* gui) {
     release_played(gui);
     release_input(gui);
     release_setting_levels(gui);
+    release_pieces(gui);
     if (gui->app_icon != nullptr)
         g_object_unref(gui->app_icon);
     gui->app_icon = nullptr;

@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "settings/binding.h"
 #include "settings_helpers.h"
+#include "shell/pieces.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ TEST(Binding, SelectingSystemsWritesAdjustedValuesButNeverMarksThem) {
     box.set_cfg_line("gb.tblur", "1"); // the same state as the NES: no change to write
     App app;
     ASSERT_EQ(app.status(), 0);
+    build_every_piece(app.gui()); // every page shown once
     ASSERT_NE(app.gui()->option_widgets, nullptr);
     for (GSList* l = app.gui()->option_widgets; l; l = l->next) {
         const char* cname = static_cast<const char*>(g_object_get_data(G_OBJECT(l->data), "cname"));

@@ -184,10 +184,8 @@ TEST_P(DependentSensitivity, TargetFollowsTheController) {
 // because a loaded value equal to it changes nothing and no handler runs.
 TEST_P(DependentSensitivity, DocumentStartsConsistent) {
     const DependentRow& row = GetParam();
-    const UiDocuments docs = embedded_documents();
-    GtkBuilder* builder = gtk_builder_new();
-    ASSERT_TRUE(gtk_builder_add_from_string(
-        builder, std::string(row.doc) == "main" ? docs.main : docs.system, -1, nullptr));
+    GtkBuilder* builder = load_whole_document(std::string(row.doc) == "main");
+    ASSERT_NE(builder, nullptr);
     GtkWidget* controller = GTK_WIDGET(gtk_builder_get_object(builder, row.controller));
     GtkWidget* target = GTK_WIDGET(gtk_builder_get_object(builder, row.target));
     if (controller == nullptr || target == nullptr) {

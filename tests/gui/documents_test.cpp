@@ -1,4 +1,5 @@
-// Checks over the three interface documents as the program embeds them, meant to catch the
+// Checks over the three interface documents as the program embeds them, each with the parts of
+// it built later (shell/pieces.h) joined in, meant to catch the
 // typing slips that GtkBuilder accepts silently: an option id on a widget the binding skips,
 // a shared or paged adjustment, an initial row the model lacks, a caption pointing nowhere,
 // a signal object that is connected swapped.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/pieces.h"
 #include "shell/startup.h"
 
 namespace {
@@ -107,7 +109,7 @@ void on_end(GMarkupParseContext*, const char* element, gpointer data, GError**) 
 
 struct LoadedDocument {
     std::string name;
-    std::string xml;
+    std::vector<std::string> xml; // the document and the parts built later into its builder
     DocumentFacts facts;
     GtkBuilder* builder = nullptr;
 };
@@ -126,18 +128,34 @@ class DocumentsTest : public ::testing::Test {
             auto doc = std::make_unique<LoadedDocument>();
             doc->name = name;
             ASSERT_NE(sources[i], nullptr) << name;
-            doc->xml = sources[i];
+            doc->xml.push_back(sources[i]);
+            // A part goes into its slot in the main or the preferences document; one without a
+            // slot is the system document's.
+            for (const char* const* piece = piece_names(); *piece != nullptr; ++piece) {
+                const std::string slot = std::string("id=\"slot-") + *piece + "\"";
+                const char* home = std::strstr(texts.main, slot.c_str()) != nullptr ? texts.main
+                                   : std::strstr(texts.settings, slot.c_str()) != nullptr
+                                       ? texts.settings
+                                       : texts.system;
+                if (home != sources[i])
+                    continue;
+                const char* text = embedded_piece(*piece);
+                ASSERT_NE(text, nullptr) << *piece;
+                doc->xml.push_back(text);
+            }
             GError* error = nullptr;
 
-            Collector collector{&doc->facts, {}, {}, {}, {}};
-            GMarkupParser parser = {on_start, on_end, on_text, nullptr, nullptr};
-            GMarkupParseContext* ctx = g_markup_parse_context_new(
-                &parser, G_MARKUP_TREAT_CDATA_AS_TEXT, &collector, nullptr);
-            const gboolean parsed =
-                g_markup_parse_context_parse(ctx, doc->xml.data(), doc->xml.size(), &error) &&
-                g_markup_parse_context_end_parse(ctx, &error);
-            g_markup_parse_context_free(ctx);
-            ASSERT_TRUE(parsed) << name << ": " << (error ? error->message : "");
+            for (const std::string& xml : doc->xml) {
+                Collector collector{&doc->facts, {}, {}, {}, {}};
+                GMarkupParser parser = {on_start, on_end, on_text, nullptr, nullptr};
+                GMarkupParseContext* ctx = g_markup_parse_context_new(
+                    &parser, G_MARKUP_TREAT_CDATA_AS_TEXT, &collector, nullptr);
+                const gboolean parsed =
+                    g_markup_parse_context_parse(ctx, xml.data(), xml.size(), &error) &&
+                    g_markup_parse_context_end_parse(ctx, &error);
+                g_markup_parse_context_free(ctx);
+                ASSERT_TRUE(parsed) << name << ": " << (error ? error->message : "");
+            }
 
             // GtkBuilder only warns about a reference to a missing object, and warnings end
             // this program; name the slip and leave that document out instead.
@@ -157,8 +175,9 @@ class DocumentsTest : public ::testing::Test {
                 continue;
 
             doc->builder = gtk_builder_new();
-            ASSERT_TRUE(gtk_builder_add_from_string(doc->builder, doc->xml.c_str(), -1, &error))
-                << name << ": " << (error ? error->message : "");
+            for (const std::string& xml : doc->xml)
+                ASSERT_TRUE(gtk_builder_add_from_string(doc->builder, xml.c_str(), -1, &error))
+                    << name << ": " << (error ? error->message : "");
             g_documents.push_back(std::move(doc));
         }
     }
@@ -188,6 +207,28 @@ TEST_F(DocumentsTest, AllThreeAreEmbedded) {
     ASSERT_EQ(g_documents.size(), 3u);
     for (const auto& doc : g_documents)
         EXPECT_FALSE(doc->facts.classes.empty()) << doc->name;
+}
+
+// Every part built later is one the program knows, and each main-window part has its slot.
+TEST_F(DocumentsTest, EveryLaterPartIsKnownAndHasItsPlace) {
+    std::set<std::string> known;
+    for (const char* const* piece = piece_names(); *piece != nullptr; ++piece)
+        known.insert(*piece);
+    g_auto(GStrv) files = g_resources_enumerate_children("/org/rovena/ui/pieces/",
+                                                         G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    ASSERT_NE(files, nullptr);
+    std::set<std::string> embedded;
+    for (gchar** file = files; *file != nullptr; ++file)
+        embedded.insert(std::string(*file).substr(0, std::strlen(*file) - std::strlen(".ui")));
+    EXPECT_EQ(known, embedded);
+    // The main window's sections and the preferences' choosers have a slot; no system part.
+    const std::set<std::string> choosers = {"datfolder", "coversfolder"};
+    for (const std::string& piece : known) {
+        const bool section = piece.rfind("settings-", 0) == 0 || piece.rfind("systems-", 0) == 0;
+        EXPECT_EQ(g_documents[0]->facts.classes.count("slot-" + piece), section ? 1u : 0u) << piece;
+        EXPECT_EQ(g_documents[2]->facts.classes.count("slot-" + piece), choosers.count(piece))
+            << piece;
+    }
 }
 
 TEST_F(DocumentsTest, EveryOptionIdIsOnAWidgetTheBindingTakes) {

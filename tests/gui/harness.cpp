@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "launch/log.h"
 #include "library/game_entries.h"
 #include "library/library.h"
+#include "shell/pieces.h"
 
 namespace {
 
@@ -284,14 +286,19 @@ int App::quit() {
     return status;
 }
 
+// A part of the window not shown yet is built when a test asks for one of its widgets, as
+// showing it would.
 GtkWidget* App::main_widget(const char* id) const {
-    return GTK_WIDGET(gtk_builder_get_object(gui_.main_builder, id));
+    GuiState* gui = const_cast<GuiState*>(&gui_);
+    return GTK_WIDGET(ui_object(gui, gui->main_builder, id));
 }
 GtkWidget* App::system_widget(const char* id) const {
-    return GTK_WIDGET(gtk_builder_get_object(gui_.system_builder, id));
+    GuiState* gui = const_cast<GuiState*>(&gui_);
+    return GTK_WIDGET(ui_object(gui, gui->system_builder, id));
 }
 GtkWidget* App::settings_widget(const char* id) const {
-    return GTK_WIDGET(gtk_builder_get_object(gui_.settings_builder, id));
+    GuiState* gui = const_cast<GuiState*>(&gui_);
+    return GTK_WIDGET(ui_object(gui, gui->settings_builder, id));
 }
 
 const char* App::value(const char* key) const {
@@ -418,6 +425,25 @@ std::vector<GtkWidget*> children_of(GtkWidget* container) {
         out.push_back(GTK_WIDGET(l->data));
     g_list_free(list);
     return out;
+}
+
+GtkBuilder* load_whole_document(bool main) {
+    const UiDocuments docs = embedded_documents();
+    GtkBuilder* builder = gtk_builder_new();
+    bool built =
+        gtk_builder_add_from_string(builder, main ? docs.main : docs.system, -1, nullptr) != 0;
+    for (const char* const* piece = piece_names(); built && *piece != nullptr; ++piece) {
+        const std::string slot = std::string("id=\"slot-") + *piece + "\"";
+        const bool in_main = strstr(docs.main, slot.c_str()) != nullptr;
+        const bool in_settings = strstr(docs.settings, slot.c_str()) != nullptr;
+        if (main ? in_main : !in_main && !in_settings)
+            built = gtk_builder_add_from_string(builder, embedded_piece(*piece), -1, nullptr) != 0;
+    }
+    if (!built) {
+        free_document(builder);
+        return nullptr;
+    }
+    return builder;
 }
 
 void free_document(GtkBuilder* builder) {

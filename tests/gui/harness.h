@@ -115,6 +115,9 @@ std::vector<GtkWidget*> children_of(GtkWidget* container);
 // Drops a builder that loaded a document of its own, with the windows it made: the builder
 // does not own its top-level windows, GTK does.
 void free_document(GtkBuilder* builder);
+// A new builder holding the whole embedded main or system document: the document and every
+// part of it built later. nullptr when a text fails to build.
+GtkBuilder* load_whole_document(bool main);
 
 // Makes the game list hold just the game of `path`, selected as after a refill.
 void list_and_select_game(GuiState* gui, const std::string& path);

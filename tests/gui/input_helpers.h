@@ -93,7 +93,7 @@ class InputDialogTest : public testing::Test {
         gui()->system_type = type;
     }
 
-    GtkWidget* dialog() { return gui()->input_dialog; }
+    GtkWidget* dialog() { return app_->system_widget("inputdialog"); }
     GtkTreeView* view() { return GTK_TREE_VIEW(app_->system_widget("treeview_input")); }
     GtkNotebook* ports() { return GTK_NOTEBOOK(app_->system_widget("notebook1")); }
 

@@ -16,6 +16,7 @@
 #include "launch/launch.h"
 #include "settings/binding.h"
 #include "settings_helpers.h"
+#include "shell/pieces.h"
 
 namespace {
 
@@ -62,8 +63,10 @@ std::string document_tooltip(const char* doc_text, const char* id) {
     return out;
 }
 
-// Every bound widget of both documents whose option is marked unknown now, by builder id.
+// Every bound widget of both documents whose option is marked unknown now, by builder id, once
+// every page has been shown.
 std::set<std::string> marked_ids(App& app) {
+    build_every_piece(app.gui());
     std::set<std::string> ids;
     for (GtkBuilder* builder : {app.gui()->main_builder, app.gui()->system_builder}) {
         GSList* objects = gtk_builder_get_objects(builder);
@@ -115,7 +118,6 @@ TEST(UnknownOptions, WidgetsOfSettingsTheVersionLacksTurnInsensitive) {
         {k129, EmulatorSeries::v1x, since_124, new_drivers, "default"},
         {k132, EmulatorSeries::v1x, since_124, new_drivers, "default"},
     };
-    const UiDocuments docs = embedded_documents();
     for (const VersionRow& row : rows) {
         SCOPED_TRACE(row.version.version);
         Sandbox box;
@@ -126,9 +128,9 @@ TEST(UnknownOptions, WidgetsOfSettingsTheVersionLacksTurnInsensitive) {
         ASSERT_EQ(app.gui()->emulator_series, row.series);
         EXPECT_EQ(marked_ids(app), row.unknown);
         expect_marked(app.system_widget("-wswan.rotateinput"),
-                      document_tooltip(docs.system, "-wswan.rotateinput"));
+                      document_tooltip(embedded_piece("wswan"), "-wswan.rotateinput"));
         expect_marked(app.system_widget("-nes.overclock"),
-                      document_tooltip(docs.system, "-nes.overclock"));
+                      document_tooltip(embedded_piece("nes"), "-nes.overclock"));
         // The two frames stay hidden as before.
         EXPECT_FALSE(gtk_widget_get_visible(app.system_widget("frame400")));
         EXPECT_FALSE(gtk_widget_get_visible(app.system_widget("frame500")));
@@ -197,7 +199,7 @@ TEST(UnknownOptions, PerSystemWidgetsAreJudgedAgainOnEverySwitch) {
     App app;
     ASSERT_EQ(app.status(), 0);
     GtkWidget* shader = app.main_widget(".pixshader");
-    const std::string own = document_tooltip(embedded_documents().main, ".pixshader");
+    const std::string own = document_tooltip(embedded_piece("systems-filters"), ".pixshader");
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(select_system(app, "-gb"));
         expect_marked(shader, own);

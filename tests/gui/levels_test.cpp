@@ -102,8 +102,9 @@ TEST_F(Levels, TheChoiceFollowsTheSystemAndTheGame) {
 TEST_F(Levels, WidgetsShowMarkWriteAndResetTheLevelsValues) {
     box_.write_file("emu/nes.cfg", "; my NES settings\nnes.xscale 2\n");
     box_.write_file(game_file(), "nes.clipsides 1\r\n");
-    const std::string configured = app_->value("nes.xscale");
     EXPECT_DOUBLE_EQ(spin(xscale()), 3.0);
+    // Read once the widget shows it: filling the widget writes the value in its own format.
+    const std::string configured = app_->value("nes.xscale");
 
     choose(1); // the system's file
     EXPECT_DOUBLE_EQ(spin(xscale()), 2.0);

@@ -1,0 +1,119 @@
+// The parts of the window built only when first shown: before that their options still reach
+// the emulator; once shown they look and act as if built with the window.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "launch/launch.h"
+#include "shell/gui_state.h"
+#include "shell/pieces.h"
+
+namespace {
+
+constexpr int kSettingsTab = 1;
+constexpr int kVideoSection = 1;
+constexpr int kAudioSection = 2;
+
+std::string argument_of(GuiState* gui, const std::string& name) {
+    std::vector<std::string> args;
+    for (const auto& [option, value] : launch_command(gui).options) {
+        args.push_back(option);
+        args.push_back(value);
+    }
+    return argument_after(args, name);
+}
+
+void show_section(App& app, int section) {
+    GuiState* gui = app.gui();
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(gui->global_notebook), section);
+    gtk_notebook_set_current_page(
+        GTK_NOTEBOOK(gtk_builder_get_object(gui->main_builder, "notebook1")), kSettingsTab);
+}
+
+GtkWidget* built_widget(App& app, const char* id) {
+    GObject* object = gtk_builder_get_object(app.gui()->main_builder, id);
+    return object != nullptr ? GTK_WIDGET(object) : nullptr;
+}
+
+} // namespace
+
+TEST(LatePages, ASectionNotShownYetPassesItsOptionsAndShowsThemWhenFirstShown) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    g_autofree gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
+    g_mkdir_with_parents(folder, 0700);
+    std::ofstream(box.prefs_file()) << "[Emulator]\n-sound.volume=42\n";
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    GuiState* gui = app.gui();
+    // Neither the section nor its widgets exist yet; its changed option is passed all the same.
+    EXPECT_FALSE(piece_built(gui, "settings-audio"));
+    EXPECT_EQ(built_widget(app, "-sound.volume"), nullptr);
+    EXPECT_EQ(argument_of(gui, "-sound.volume"), "42");
+
+    show_section(app, kAudioSection);
+    EXPECT_TRUE(piece_built(gui, "settings-audio"));
+    GtkWidget* volume = built_widget(app, "-sound.volume");
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(run_until([volume] { return gtk_widget_get_mapped(volume); }));
+    EXPECT_DOUBLE_EQ(gtk_range_get_value(GTK_RANGE(volume)), 42.0);
+    EXPECT_TRUE(app.changed("-sound.volume"));
+    EXPECT_EQ(argument_of(gui, "-sound.volume"), "42");
+    // Its driver list is the one the version offers, filled once.
+    GtkWidget* driver = built_widget(app, "-sound.driver");
+    ASSERT_NE(driver, nullptr);
+    const std::vector<std::string> rows =
+        text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(driver)), 0, "");
+    EXPECT_FALSE(rows.empty());
+    show_section(app, kVideoSection);
+    show_section(app, kAudioSection);
+    EXPECT_EQ(text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(driver)), 0, ""), rows);
+    // Shown, moved and unchanged: nothing was recorded by building it.
+    EXPECT_FALSE(app.changed("-sound.driver"));
+    EXPECT_EQ(app.quit(), 0);
+}
+
+TEST(LatePages, APageFirstShownAfterTooltipsWereTurnedOffHasNone) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    GtkToggleButton* tips = GTK_TOGGLE_BUTTON(app.settings_widget("showtooltips"));
+    ASSERT_TRUE(gtk_toggle_button_get_active(tips));
+    gtk_toggle_button_set_active(tips, FALSE);
+    ASSERT_FALSE(piece_built(app.gui(), "settings-video"));
+
+    show_section(app, kVideoSection);
+    GtkWidget* fullscreen = built_widget(app, "-video.fs");
+    ASSERT_NE(fullscreen, nullptr);
+    g_autofree gchar* tip = gtk_widget_get_tooltip_text(fullscreen);
+    EXPECT_NE(tip, nullptr); // the text stays, for when they are turned on again
+    EXPECT_FALSE(gtk_widget_get_has_tooltip(fullscreen));
+    // The Windows-only switch stays hidden on a page built late too.
+    EXPECT_FALSE(gtk_widget_get_visible(built_widget(app, "-video.disable_composition")));
+    gtk_toggle_button_set_active(tips, TRUE);
+    EXPECT_TRUE(gtk_widget_get_has_tooltip(fullscreen));
+    EXPECT_EQ(app.quit(), 0);
+}
+
+TEST(LatePages, TheInputDialogIsBuiltWhenFirstOpened) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    GuiState* gui = app.gui();
+    EXPECT_EQ(gui->input_dialog, nullptr);
+    EXPECT_FALSE(piece_built(gui, "inputdialog"));
+    ASSERT_TRUE(select_system(app, "-nes"));
+    gtk_button_clicked(GTK_BUTTON(app.main_widget("inputbutton")));
+    ASSERT_NE(gui->input_dialog, nullptr);
+    EXPECT_TRUE(gtk_widget_get_visible(gui->input_dialog));
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(gui->input_dialog)),
+              GTK_WINDOW(gui->main_window));
+    EXPECT_EQ(app.quit(), 0);
+}
