@@ -346,7 +346,8 @@ int main(int argc, char** argv) {
     std::vector<double> p_docs, p_signals, p_prefs, p_cfg, p_binding, p_selection;
     for (int round = 0; round < kRounds; ++round) {
         StartUpRound r = time_start_up(&argc, &argv, docs);
-        ok = ok && r.ok && r.pieces.document_calls == 3 && r.pieces.binding_calls == 2 &&
+        // The three documents and the first system's pages; the rest is built when shown.
+        ok = ok && r.ok && r.pieces.document_calls == 4 && r.pieces.binding_calls == 2 &&
              r.pieces.selection_calls == 1;
         totals.push_back(r.total);
         in_start_ups.push_back(r.in_start_up);
@@ -404,7 +405,7 @@ int main(int argc, char** argv) {
     auto piece = [&](const char* name, const std::vector<double>& v) {
         printf("  %-34s %7.1f ms  %4.1f %%\n", name, median(v) * ms, 100 * median(v) / total_s);
     };
-    piece("documents (3 builders)", p_docs);
+    piece("documents (3, first system page)", p_docs);
     piece("signal connection (3 builders)", p_signals);
     piece("preferences file", p_prefs);
     piece("emulator configuration", p_cfg);

@@ -4,7 +4,7 @@
 #include <gmodule.h>
 
 #include "input/scancodes.h"
-#include "platform/sdl_library.h"
+#include "platform/loaded_libraries.h"
 
 namespace {
 

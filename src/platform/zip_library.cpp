@@ -2,15 +2,9 @@
 
 #include <gmodule.h>
 
-namespace {
+#include "platform/loaded_libraries.h"
 
-#if defined(_WIN32)
-constexpr char kZipLibrary[] = "zip.dll";
-#elif defined(__APPLE__)
-constexpr char kZipLibrary[] = "libzip.5.dylib";
-#else
-constexpr char kZipLibrary[] = "libzip.so.4";
-#endif
+namespace {
 
 template <typename F> bool find(GModule* module, const char* name, F* function) {
     gpointer symbol = nullptr;

@@ -21,5 +21,3 @@ void on_cell_toggled(GtkCellRendererToggle* renderer, gchar* path, GuiState* gui
 void display_tooltips(GtkBuilder* builder, gboolean on);
 // The same for the objects of the list (a part of a document built later).
 void display_tooltips_of(GSList* objects, gboolean on);
-// Whether the preferences' "showtooltips" is on.
-bool tooltips_shown(GuiState* gui);

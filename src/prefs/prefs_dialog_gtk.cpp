@@ -49,14 +49,6 @@ void display_tooltips(GtkBuilder* builder, gboolean on) {
     g_slist_free(objects);
 }
 
-bool tooltips_shown(GuiState* gui) {
-    GObject* toggle = gui->settings_builder != nullptr
-                          ? gtk_builder_get_object(gui->settings_builder, "showtooltips")
-                          : nullptr;
-    return toggle == nullptr || !GTK_IS_TOGGLE_BUTTON(toggle) ||
-           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
-}
-
 void display_tooltips_of(GSList* objects, gboolean on) {
     for (GSList* item = objects; item != nullptr; item = item->next) {
         if (!GTK_IS_WIDGET(item->data))

@@ -14,6 +14,8 @@ struct GuiState;
 void set_values(GtkBuilder* builder, GuiState* gui);
 // The same for the objects of the list (a part of a document built later).
 void set_values_of(GSList* objects, GuiState* gui);
+// Whether the preferences' "showtooltips" is on.
+bool tooltips_shown(GuiState* gui);
 
 // What an option's widget edits, by its class: a toggle a boolean, a combo one of its rows, a
 // spin button or scale a number, an entry any text; `unknown` for any other object.

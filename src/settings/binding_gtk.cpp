@@ -54,14 +54,6 @@ bool has_flag(GtkWidget* widget, const char* flag) {
     return g_object_get_data(G_OBJECT(widget), flag) != nullptr;
 }
 
-bool tooltips_shown(GuiState* gui) {
-    GObject* toggle = gui->settings_builder != nullptr
-                          ? gtk_builder_get_object(gui->settings_builder, "showtooltips")
-                          : nullptr;
-    return toggle == nullptr || !GTK_IS_TOGGLE_BUTTON(toggle) ||
-           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
-}
-
 void mark_one(GtkWidget* widget, bool unknown) {
     if (unknown == is_marked(widget))
         return;
@@ -146,6 +138,14 @@ void bind_entry(GtkEntry* entry, const char* id, GuiState* gui) {
 }
 
 } // namespace
+
+bool tooltips_shown(GuiState* gui) {
+    GObject* toggle = gui->settings_builder != nullptr
+                          ? gtk_builder_get_object(gui->settings_builder, "showtooltips")
+                          : nullptr;
+    return toggle == nullptr || !GTK_IS_TOGGLE_BUTTON(toggle) ||
+           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
+}
 
 ValueKind option_widget_kind(GObject* object) {
     if (GTK_IS_TOGGLE_BUTTON(object))
