@@ -26,8 +26,9 @@ const char kNoGameSelected[] = " Выбранная игра: не выбран�
 // A view attached to the model takes this many rows at once (a few milliseconds of building
 // its own tree of rows); the rest it is told of in slices of the main loop.
 constexpr gint kRowsAtOnce = 20000;
-// One slice of telling the view of further rows, between which the window is drawn.
-constexpr gint64 kSliceMicroseconds = 15000;
+// One slice of telling the view of rows, between which the window is drawn; short, so that a
+// turn of the main loop stays well under 50 ms on a loaded machine too.
+constexpr gint64 kSliceMicroseconds = 10000;
 
 // A change of the model under way, and the rows the view keeps across it (0: it let the model
 // go).

@@ -222,8 +222,10 @@ bool list_folders(GuiState* gui, FolderWatch* watch, gint64 deadline) {
 gboolean watch_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     FolderWatch* watch = gui->folder_watch.get();
-    // The view's slices come first: one turn of the main loop runs one slice.
-    if ((watch->listing || watch->folders_listed) && game_view_slicing(gui))
+    // The view's slices come first, then the old monitors' cancelling: one turn of the main loop
+    // runs one slice.
+    if ((watch->listing || watch->folders_listed) &&
+        (game_view_slicing(gui) || !watch->retired.empty()))
         return G_SOURCE_CONTINUE;
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     if (!watch->folders_listed) {
