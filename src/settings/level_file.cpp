@@ -109,11 +109,18 @@ std::string line_end_of(const LevelFile& file) {
 }
 
 // A line that began with a byte-order mark's bytes deeper in the file must not become the
-// file's first when the lines before it go: a blank line in front keeps it what it was.
+// file's first when the lines before it go: a blank line in front keeps it what it was. The
+// blank line ends as that line does (LF when it is the last, unended): the file's first line
+// end may have just gone with the lines before it, and the same text must come out however
+// they went.
 std::string keep_inner_mark(const LevelFile& file, std::string out) {
-    if (file.bom == 0 && out.compare(0, 3, kBom) == 0)
-        return line_end_of(file) + out;
-    return out;
+    if (file.bom != 0 || out.compare(0, 3, kBom) != 0)
+        return out;
+    const size_t stop = out.find_first_of("\r\n");
+    if (stop == std::string::npos)
+        return "\n" + out;
+    const bool crlf = out[stop] == '\r' && stop + 1 < out.size() && out[stop + 1] == '\n';
+    return out.substr(stop, crlf ? 2 : 1) + out;
 }
 
 } // namespace

@@ -138,7 +138,7 @@ struct GuiState {
     // when first asked), and where their texts come from (shell/pieces.h; nullptr: embedded).
     GHashTable* built_pieces = nullptr;
     GHashTable* piece_ids = nullptr;
-    const char* (*piece_text)(const char* name) = nullptr;
+    GBytes* (*piece_text)(const char* name) = nullptr;
     // Looks `id` up in `builder`, building the part that holds it first (see ui_object below).
     GObject* (*find_object)(GuiState* gui, GtkBuilder* builder, const char* id) = nullptr;
     // The game list's search (library/search_gtk.cpp).

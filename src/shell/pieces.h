@@ -8,10 +8,11 @@
 
 struct GuiState;
 
-// Where a piece's text comes from: the program's embedded documents unless a test gives its
-// own (GuiState::piece_text).
-using PieceText = const char* (*)(const char* name);
-const char* embedded_piece(const char* name);
+// Where a piece's text comes from (a new reference, NUL-terminated; nullptr for none): the
+// program's embedded documents unless a test gives its own (GuiState::piece_text). They are
+// embedded compressed: read only when built.
+using PieceText = GBytes* (*)(const char* name);
+GBytes* embedded_piece(const char* name);
 
 // Builds the piece `name` once into its builder and makes it behave as if it had been built at
 // start-up: handlers connected, captions fitted, values bound and their rules applied, firmware

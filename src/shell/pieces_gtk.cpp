@@ -87,8 +87,12 @@ GtkBuilder* owner_of(GuiState* gui, const char* name) {
     return owner;
 }
 
-const char* text_of(GuiState* gui, const char* name) {
+GBytes* text_of(GuiState* gui, const char* name) {
     return gui->piece_text != nullptr ? gui->piece_text(name) : embedded_piece(name);
+}
+
+const char* text_data(GBytes* bytes) {
+    return bytes != nullptr ? static_cast<const char*>(g_bytes_get_data(bytes, nullptr)) : nullptr;
 }
 
 // The id of the piece's widget tree: its last top-level object, as the documents are joined.
@@ -178,9 +182,11 @@ void index_ids(GHashTable* index, GtkBuilder* builder, const char* name, const c
 const char* piece_of_id(GuiState* gui, GtkBuilder* builder, const char* id) {
     if (gui->piece_ids == nullptr) {
         gui->piece_ids = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, nullptr);
-        for (const char* const* piece = kPieces; *piece != nullptr; ++piece)
-            if (const char* text = text_of(gui, *piece))
-                index_ids(gui->piece_ids, owner_of(gui, *piece), *piece, text);
+        for (const char* const* piece = kPieces; *piece != nullptr; ++piece) {
+            g_autoptr(GBytes) text = text_of(gui, *piece);
+            if (text != nullptr)
+                index_ids(gui->piece_ids, owner_of(gui, *piece), *piece, text_data(text));
+        }
     }
     const std::string key = index_key(builder, id);
     return static_cast<const char*>(g_hash_table_lookup(gui->piece_ids, key.c_str()));
@@ -188,15 +194,10 @@ const char* piece_of_id(GuiState* gui, GtkBuilder* builder, const char* id) {
 
 } // namespace
 
-const char* embedded_piece(const char* name) {
+GBytes* embedded_piece(const char* name) {
     const std::string path = std::string("/org/rovena/ui/pieces/") + name + ".ui";
-    // The resource data lives in the program's read-only data; the bytes object only wraps it.
-    GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-    if (bytes == nullptr)
-        return nullptr;
-    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, nullptr));
-    g_bytes_unref(bytes);
-    return data;
+    // Uncompressed on each lookup; a resource's data always ends with a NUL.
+    return g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
 }
 
 bool piece_built(const GuiState* gui, const char* name) {
@@ -209,7 +210,8 @@ bool build_piece(GuiState* gui, const char* name) {
     if (piece_built(gui, name))
         return true;
     GtkBuilder* builder = owner_of(gui, name);
-    const char* text = text_of(gui, name);
+    g_autoptr(GBytes) bytes = text_of(gui, name);
+    const char* text = text_data(bytes);
     if (builder == nullptr || text == nullptr)
         return false;
     if (gui->built_pieces == nullptr)

@@ -11,7 +11,7 @@ struct UiDocuments {
     const char* system;
     const char* settings;
     // The parts built when first shown, by name (shell/pieces.h); nullptr: the embedded ones.
-    const char* (*piece)(const char* name) = nullptr;
+    GBytes* (*piece)(const char* name) = nullptr;
 };
 
 // The documents embedded in the program.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "shell/pieces.h"
 #include "shell/startup.h"
 
@@ -139,8 +140,8 @@ class DocumentsTest : public ::testing::Test {
                                        : texts.system;
                 if (home != sources[i])
                     continue;
-                const char* text = embedded_piece(*piece);
-                ASSERT_NE(text, nullptr) << *piece;
+                const std::string text = piece_text(*piece);
+                ASSERT_FALSE(text.empty()) << *piece;
                 doc->xml.push_back(text);
             }
             GError* error = nullptr;

@@ -427,6 +427,15 @@ std::vector<GtkWidget*> children_of(GtkWidget* container) {
     return out;
 }
 
+std::string piece_text(const char* name) {
+    g_autoptr(GBytes) bytes = embedded_piece(name);
+    if (bytes == nullptr)
+        return {};
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    return std::string(data, size);
+}
+
 GtkBuilder* load_whole_document(bool main) {
     const UiDocuments docs = embedded_documents();
     GtkBuilder* builder = gtk_builder_new();
@@ -437,7 +446,8 @@ GtkBuilder* load_whole_document(bool main) {
         const bool in_main = strstr(docs.main, slot.c_str()) != nullptr;
         const bool in_settings = strstr(docs.settings, slot.c_str()) != nullptr;
         if (main ? in_main : !in_main && !in_settings)
-            built = gtk_builder_add_from_string(builder, embedded_piece(*piece), -1, nullptr) != 0;
+            built =
+                gtk_builder_add_from_string(builder, piece_text(*piece).c_str(), -1, nullptr) != 0;
     }
     if (!built) {
         free_document(builder);

@@ -118,6 +118,8 @@ void free_document(GtkBuilder* builder);
 // A new builder holding the whole embedded main or system document: the document and every
 // part of it built later. nullptr when a text fails to build.
 GtkBuilder* load_whole_document(bool main);
+// The text of a part built later (shell/pieces.h), "" for none.
+std::string piece_text(const char* name);
 
 // Makes the game list hold just the game of `path`, selected as after a refill.
 void list_and_select_game(GuiState* gui, const std::string& path);

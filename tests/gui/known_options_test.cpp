@@ -128,9 +128,9 @@ TEST(UnknownOptions, WidgetsOfSettingsTheVersionLacksTurnInsensitive) {
         ASSERT_EQ(app.gui()->emulator_series, row.series);
         EXPECT_EQ(marked_ids(app), row.unknown);
         expect_marked(app.system_widget("-wswan.rotateinput"),
-                      document_tooltip(embedded_piece("wswan"), "-wswan.rotateinput"));
+                      document_tooltip(piece_text("wswan").c_str(), "-wswan.rotateinput"));
         expect_marked(app.system_widget("-nes.overclock"),
-                      document_tooltip(embedded_piece("nes"), "-nes.overclock"));
+                      document_tooltip(piece_text("nes").c_str(), "-nes.overclock"));
         // The two frames stay hidden as before.
         EXPECT_FALSE(gtk_widget_get_visible(app.system_widget("frame400")));
         EXPECT_FALSE(gtk_widget_get_visible(app.system_widget("frame500")));
@@ -199,7 +199,7 @@ TEST(UnknownOptions, PerSystemWidgetsAreJudgedAgainOnEverySwitch) {
     App app;
     ASSERT_EQ(app.status(), 0);
     GtkWidget* shader = app.main_widget(".pixshader");
-    const std::string own = document_tooltip(embedded_piece("systems-filters"), ".pixshader");
+    const std::string own = document_tooltip(piece_text("systems-filters").c_str(), ".pixshader");
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(select_system(app, "-gb"));
         expect_marked(shader, own);

@@ -506,20 +506,28 @@ Pipe& pad_pipe() {
     return pipe;
 }
 
+// The pad stays plugged in while the front-end closes and opens it again (the window's activity
+// may flicker as the window manager settles): each opening reads a copy of the same pipe, so
+// events sent meanwhile wait for the next one. A pad unplugged (its end closed) is plugged in
+// anew at the next opening.
 std::vector<OpenedJoystick> one_pad() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return {};
-    if (pad_pipe().write_fd >= 0)
-        close(pad_pipe().write_fd);
-    pad_pipe() = {fds[0], fds[1]};
+    if (pad_pipe().write_fd < 0) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return {};
+        if (pad_pipe().read_fd >= 0)
+            close(pad_pipe().read_fd);
+        pad_pipe() = {fds[0], fds[1]};
+    }
     OpenedJoystick pad;
     pad.device.name = "Test pad";
     pad.device.axes = 8;
     pad.device.buttons = 11;
     pad.device.evdev_axes = 8;
     pad.device.evdev_hat_axes = 2;
-    pad.fd = fds[0];
+    pad.fd = fcntl(pad_pipe().read_fd, F_DUPFD_CLOEXEC, 0);
+    if (pad.fd < 0)
+        return {};
     return {pad};
 }
 

@@ -51,6 +51,13 @@ TEST(LevelFileEdit, SetAndRemoveKeepEveryOtherByte) {
         {"comment naming the option stays", ";nes.xscale 3\n", nullptr, ";nes.xscale 3\n"},
         {"value with spaces", "", "keyboard 0x0 4 || keyboard 0x0 5",
          "nes.xscale keyboard 0x0 4 || keyboard 0x0 5\n"},
+        // A mark's bytes that would open the file stay behind a blank line ending as their
+        // own line does, whichever line end went before them.
+        {"inner mark kept off the start", "nes.xscale 1\r" + kBom + "a 1\n", nullptr,
+         "\n" + kBom + "a 1\n"},
+        {"inner mark kept after a replaced duplicate", "nes.xscale 1\rnes.xscale\n" + kBom + "\n",
+         "2", "nes.xscale 2\n" + kBom + "\n"},
+        {"inner mark on an unended last line", "nes.xscale 1\r" + kBom, nullptr, "\n" + kBom},
     };
     for (const auto& c : cases) {
         LevelFile file = parse_level_file(c.before);
