@@ -20,5 +20,10 @@ void judge_notes_on_entry(GtkWidget* entry, GuiState* gui);
 // Builds what a switch of the main notebook or of the system tabs shows, the first time.
 // Connected before judge_notes_on_changes.
 void follow_shown_pages(GuiState* gui);
+// Hides the content of every tab of the main notebook but the one shown (GTK would lay the
+// hidden tabs out whole at start-up); each is shown, its captions fitted, when its tab is.
+void hide_unshown_tabs(GuiState* gui);
+// Whether `widget` lies in a tab whose content has not been shown yet.
+bool waits_for_its_tab(GuiState* gui, GtkWidget* widget);
 // The first selections, made once at start-up.
 void select_rows(GuiState* gui);

@@ -10,6 +10,7 @@
 #include "settings/option_names.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
+#include "shell/page_fit.h"
 #include "shell/pieces.h"
 
 namespace {
@@ -86,13 +87,19 @@ void system_selected(GtkTreeSelection* selection, GuiState* gui) {
 
     // The selected system's pages are always in place, shown or not.
     build_piece(gui, gui->system_id + 1);
-    put_in(system_page(gui, gui->system_id), embox);
+    GtkWidget* page = system_page(gui, gui->system_id);
+    put_in(page, embox);
     // The emulator's files may have changed since the page was last shown.
     judge_system_notes(gui);
     GtkWidget* input_page = system_page(gui, input_page_id(gui->system_id));
     put_in(input_page, inputbox);
     if (input_page != nullptr && inputbox != nullptr)
         gtk_box_set_child_packing(GTK_BOX(inputbox), input_page, FALSE, FALSE, 0, GTK_PACK_START);
+    // Long captions wrap; while the tab waits to be shown, its first showing fits them.
+    if (!waits_for_its_tab(gui, embox))
+        for (GtkWidget* placed : {page, input_page})
+            if (placed != nullptr)
+                fit_captions_within(placed);
     // The pages are in place: a system's or a game's level fills and marks them.
     update_level_choice(gui);
 
@@ -136,7 +143,31 @@ void page_switched(GtkNotebook*, gpointer, guint, GuiState* gui) {
     judge_system_notes(gui);
 }
 
+const char kLaterContentKey[] = "rovena-content-shown-later";
+
+GtkNotebook* main_tabs(GuiState* gui) {
+    GtkWidget* tabs = main_widget(gui, "notebook1");
+    return tabs != nullptr && GTK_IS_NOTEBOOK(tabs) ? GTK_NOTEBOOK(tabs) : nullptr;
+}
+
+void show_tab_content(GuiState* gui) {
+    GtkNotebook* tabs = main_tabs(gui);
+    if (tabs == nullptr)
+        return;
+    GtkWidget* page = gtk_notebook_get_nth_page(tabs, gtk_notebook_get_current_page(tabs));
+    if (page == nullptr)
+        return;
+    auto* content = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(page), kLaterContentKey));
+    if (content == nullptr)
+        return;
+    g_object_set_data(G_OBJECT(page), kLaterContentKey, nullptr);
+    // Long captions wrap, so no page needs to be wider than the window.
+    fit_captions_within(content);
+    gtk_widget_show(content);
+}
+
 void tab_switched(GtkNotebook*, gpointer, guint, GuiState* gui) {
+    show_tab_content(gui);
     build_shown_pieces(gui);
 }
 
@@ -153,6 +184,41 @@ void judge_notes_on_changes(GuiState* gui) {
             judge_notes_on_entry(entry, gui);
     if (GtkWidget* notebook = main_widget(gui, "notebook1"))
         g_signal_connect_after(notebook, "switch-page", G_CALLBACK(page_switched), gui);
+}
+
+void hide_unshown_tabs(GuiState* gui) {
+    GtkNotebook* tabs = main_tabs(gui);
+    if (tabs == nullptr)
+        return;
+    const int shown = gtk_notebook_get_current_page(tabs);
+    for (int i = 0; i < gtk_notebook_get_n_pages(tabs); ++i) {
+        GtkWidget* page = gtk_notebook_get_nth_page(tabs, i);
+        // Only a tab framed for it: its one child is the content.
+        const char* id = gtk_buildable_get_name(GTK_BUILDABLE(page));
+        if (id == nullptr || !g_str_has_prefix(id, "page_") || !GTK_IS_CONTAINER(page))
+            continue;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(page));
+        GtkWidget* content = children != nullptr ? GTK_WIDGET(children->data) : nullptr;
+        g_list_free(children);
+        if (content == nullptr)
+            continue;
+        g_object_set_data(G_OBJECT(page), kLaterContentKey, content);
+        if (i != shown)
+            gtk_widget_hide(content);
+    }
+    show_tab_content(gui);
+}
+
+bool waits_for_its_tab(GuiState* gui, GtkWidget* widget) {
+    GtkNotebook* tabs = main_tabs(gui);
+    if (tabs == nullptr || widget == nullptr)
+        return false;
+    for (int i = 0; i < gtk_notebook_get_n_pages(tabs); ++i) {
+        GtkWidget* page = gtk_notebook_get_nth_page(tabs, i);
+        if (gtk_widget_is_ancestor(widget, page))
+            return g_object_get_data(G_OBJECT(page), kLaterContentKey) != nullptr;
+    }
+    return false;
 }
 
 void follow_shown_pages(GuiState* gui) {

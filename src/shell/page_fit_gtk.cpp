@@ -6,9 +6,13 @@ namespace {
 // page of the window at its default size still shows such a caption whole.
 constexpr int kCaptionWidth = 400;
 
+// Set on a caption once measured: walks over a page measure each caption once in its life.
+const char kFittedKey[] = "rovena-caption-fitted";
+
 void fit_caption(GtkLabel* label) {
-    if (gtk_label_get_line_wrap(label))
+    if (gtk_label_get_line_wrap(label) || g_object_get_data(G_OBJECT(label), kFittedKey))
         return;
+    g_object_set_data(G_OBJECT(label), kFittedKey, GINT_TO_POINTER(1));
     GtkRequisition natural;
     gtk_widget_size_request(GTK_WIDGET(label), &natural);
     if (natural.width <= kCaptionWidth)
@@ -27,15 +31,13 @@ void fit_captions(GtkBuilder* builder) {
     g_slist_free(objects);
 }
 
-void fit_captions_in(GtkBuilder* builder, GtkWidget* page) {
-    GSList* objects = gtk_builder_get_objects(builder);
-    GSList* inside = nullptr;
-    for (GSList* item = objects; item != nullptr; item = item->next)
-        if (GTK_IS_WIDGET(item->data) && gtk_widget_is_ancestor(GTK_WIDGET(item->data), page))
-            inside = g_slist_prepend(inside, item->data);
-    fit_captions_of(inside);
-    g_slist_free(inside);
-    g_slist_free(objects);
+void fit_captions_within(GtkWidget* root) {
+    if (GTK_IS_LABEL(root))
+        fit_caption(GTK_LABEL(root));
+    if (GTK_IS_CONTAINER(root))
+        gtk_container_forall(
+            GTK_CONTAINER(root), [](GtkWidget* child, gpointer) { fit_captions_within(child); },
+            nullptr);
 }
 
 void fit_captions_of(GSList* objects) {

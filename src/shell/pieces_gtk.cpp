@@ -240,8 +240,11 @@ bool build_piece(GuiState* gui, const char* name) {
 
     // Only the handlers of the objects just added are still waiting to be connected.
     gtk_builder_connect_signals(builder, gui);
-    // Long captions wrap, so no page needs to be wider than the window.
-    fit_captions_of(added);
+    // Long captions wrap, so no page needs to be wider than the window: a section's when it is
+    // put in place (or its tab is first shown), a system's pages when placed (navigation), the
+    // dialog's now.
+    if (strcmp(name, "inputdialog") == 0)
+        fit_captions_of(added);
     const std::string piece = name;
     before_values(gui, piece);
     set_values_of(added, gui);
@@ -254,8 +257,11 @@ bool build_piece(GuiState* gui, const char* name) {
     if (GtkWidget* slot = slot_of(gui, name)) {
         GObject* tree = object_of(builder, tree_id(text).c_str());
         if (tree != nullptr && GTK_IS_WIDGET(tree) &&
-            gtk_widget_get_parent(GTK_WIDGET(tree)) == nullptr)
+            gtk_widget_get_parent(GTK_WIDGET(tree)) == nullptr) {
             gtk_box_pack_start(GTK_BOX(slot), GTK_WIDGET(tree), TRUE, TRUE, 0);
+            if (!waits_for_its_tab(gui, slot))
+                fit_captions_within(GTK_WIDGET(tree));
+        }
         // A system tab shows the selected system's values, its level and its notes.
         if (gui->system_id != nullptr && gui->system_notebook != nullptr &&
             gtk_widget_is_ancestor(slot, gui->system_notebook)) {

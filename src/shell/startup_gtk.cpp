@@ -313,8 +313,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_builder_connect_signals(gui->system_builder, gui);
     gtk_builder_connect_signals(gui->settings_builder, gui);
     // Long captions wrap, so no page needs to be wider than the window.
-    for (GtkWidget* pages : {gui->global_notebook, gui->system_notebook})
-        fit_captions_in(gui->main_builder, pages);
+    // (For the settings pages, when their tab is first shown: see hide_unshown_tabs.)
 
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)), "changed",
                      G_CALLBACK(game_selected), gui);
@@ -444,6 +443,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     follow_shown_pages(gui);
     judge_notes_on_changes(gui);
     select_rows(gui);
+    hide_unshown_tabs(gui);
     build_shown_pieces(gui);
     start_gamepad(gui);
     set_app_icon(gui);
