@@ -51,12 +51,17 @@ TEST(LatePages, ASectionNotShownYetPassesItsOptionsAndShowsThemWhenFirstShown) {
     ASSERT_EQ(app.status(), 0);
     app.show();
     GuiState* gui = app.gui();
+    // The tab's content waits hidden, so that GTK does not lay it out before it is shown.
+    GtkWidget* content = built_widget(app, "hbox_global");
+    ASSERT_NE(content, nullptr);
+    EXPECT_FALSE(gtk_widget_get_visible(content));
     // Neither the section nor its widgets exist yet; its changed option is passed all the same.
     EXPECT_FALSE(piece_built(gui, "settings-audio"));
     EXPECT_EQ(built_widget(app, "-sound.volume"), nullptr);
     EXPECT_EQ(argument_of(gui, "-sound.volume"), "42");
 
     show_section(app, kAudioSection);
+    EXPECT_TRUE(gtk_widget_get_visible(content));
     EXPECT_TRUE(piece_built(gui, "settings-audio"));
     GtkWidget* volume = built_widget(app, "-sound.volume");
     ASSERT_NE(volume, nullptr);
