@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "library/game_model.h"
 #include "library/identifier.h"
+#include "library/library.h"
 #include "library/search_text.h"
 #include "library/watch_view.h"
 #include "platform/user_folders.h"
@@ -30,6 +32,13 @@ struct Identification {
     bool has_dats = false; // the DAT folder holds DAT files
     guint visible_source = 0;
     guint start_source = 0; // the identification of a new list, once the list is shown
+    // Results taken from the worker and not applied yet: they are applied in slices.
+    std::vector<IdentifyResult> incoming;
+    size_t next_incoming = 0;
+    guint deliver_source = 0;
+    // What was known of earlier lists, given back in slices.
+    std::vector<std::unique_ptr<std::unordered_map<std::string, Identity>>> dropped;
+    guint drop_source = 0;
 };
 
 namespace {
@@ -76,15 +85,37 @@ GtkTreeModel* list_model(GuiState* gui) {
                                      : nullptr;
 }
 
+// Work on what was identified goes in slices of the main loop this long: the worker matches a
+// million empty files faster than their results are applied, and the identities of a million
+// files take half a second to give back.
+constexpr gint64 kSliceMicroseconds = 8000;
+
 void deliver_results(void* data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
     if (id == nullptr)
         return;
+    if (id->deliver_source != 0)
+        g_source_remove(id->deliver_source);
+    id->deliver_source = 0;
+    std::vector<IdentifyResult> taken = id->worker->take_results();
+    if (id->next_incoming >= id->incoming.size()) {
+        id->incoming.swap(taken);
+        id->next_incoming = 0;
+    } else {
+        id->incoming.insert(id->incoming.end(), std::make_move_iterator(taken.begin()),
+                            std::make_move_iterator(taken.end()));
+    }
+    gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     bool selected = false;
     const std::vector<GameRow>* rows =
         gui->game_store != nullptr ? &game_model_rows(gui->game_store) : nullptr;
-    for (IdentifyResult& result : id->worker->take_results()) {
+    // The clock is read once every few dozen results.
+    constexpr size_t kResultsBetweenClockReads = 64;
+    for (size_t applied = 1; id->next_incoming < id->incoming.size(); ++applied) {
+        if (applied % kResultsBetweenClockReads == 0 && g_get_monotonic_time() >= deadline)
+            break;
+        IdentifyResult& result = id->incoming[id->next_incoming++];
         Identity& identity = id->known[result.path];
         // The tag is the row's index, as long as the row is still the one asked about.
         if (rows != nullptr && result.tag < rows->size() && result.tag < id->by_row.size() &&
@@ -105,6 +136,20 @@ void deliver_results(void* data) {
             --id->identified;
         if (gui->rom_path != nullptr && result.path == gui->rom_path)
             selected = true;
+    }
+    if (id->next_incoming < id->incoming.size()) {
+        id->deliver_source = g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer data) -> gboolean {
+                GuiState* gui = static_cast<GuiState*>(data);
+                gui->identification->deliver_source = 0;
+                deliver_results(gui);
+                return G_SOURCE_REMOVE;
+            },
+            gui, nullptr);
+    } else {
+        id->incoming.clear();
+        id->next_incoming = 0;
     }
     if (gui->game_view != nullptr)
         gtk_widget_queue_draw(gui->game_view);
@@ -202,13 +247,54 @@ gboolean start_later(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+gboolean drop_slice(gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    Identification* id = gui->identification.get();
+    // The view's slices come first: one turn of the main loop runs one slice.
+    if (game_view_slicing(gui))
+        return G_SOURCE_CONTINUE;
+    gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
+    constexpr int kEntriesBetweenClockReads = 64;
+    while (!id->dropped.empty()) {
+        auto& known = *id->dropped.back();
+        for (int n = 0; n < kEntriesBetweenClockReads && !known.empty(); ++n)
+            known.erase(known.begin());
+        if (known.empty())
+            id->dropped.pop_back();
+        if (g_get_monotonic_time() >= deadline)
+            return G_SOURCE_CONTINUE;
+    }
+    id->drop_source = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// What was known belongs to the old rows, as do the results not applied yet. Many identities
+// are given back in slices.
+void forget_known(GuiState* gui, Identification* id) {
+    constexpr size_t kKnownDroppedAtOnce = 20000;
+    id->by_row.clear();
+    id->incoming.clear();
+    id->next_incoming = 0;
+    if (id->deliver_source != 0)
+        g_source_remove(id->deliver_source);
+    id->deliver_source = 0;
+    if (id->known.size() < kKnownDroppedAtOnce) {
+        id->known.clear();
+        return;
+    }
+    id->dropped.push_back(
+        std::make_unique<std::unordered_map<std::string, Identity>>(std::move(id->known)));
+    id->known = {};
+    if (id->drop_source == 0)
+        id->drop_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, drop_slice, gui, nullptr);
+}
+
 } // namespace
 
 void identify_listed_games_later(GuiState* gui) {
     Identification* id = identification(gui);
-    // What was known belongs to the old rows: nothing is shown for the new ones until asked.
-    id->known.clear();
-    id->by_row.clear();
+    // Nothing is shown for the new rows until asked.
+    forget_known(gui, id);
     id->identified = 0;
     id->listed = gui->game_store != nullptr ? game_model_rows(gui->game_store).size() : 0;
     if (id->start_source == 0)
@@ -220,8 +306,7 @@ void identify_listed_games(GuiState* gui) {
     if (id->start_source != 0)
         g_source_remove(id->start_source);
     id->start_source = 0;
-    id->known.clear();
-    id->by_row.clear();
+    forget_known(gui, id);
     id->identified = 0;
     std::vector<IdentifyItem> paths;
     const char* folder = dat_folder(gui);
@@ -308,7 +393,7 @@ void remap_identities(GuiState* gui) {
 bool identification_done(GuiState* gui) {
     Identification* id = gui->identification.get();
     return id == nullptr || !id->has_dats ||
-           (!id->worker->busy() && id->known.size() >= id->listed);
+           (!id->worker->busy() && id->incoming.empty() && id->known.size() >= id->listed);
 }
 
 void IdentificationDeleter::operator()(Identification* id) const {
@@ -316,6 +401,10 @@ void IdentificationDeleter::operator()(Identification* id) const {
         g_source_remove(id->visible_source);
     if (id->start_source != 0)
         g_source_remove(id->start_source);
+    if (id->deliver_source != 0)
+        g_source_remove(id->deliver_source);
+    if (id->drop_source != 0)
+        g_source_remove(id->drop_source);
     // The worker stops, writing the cache, before the record it delivers to goes.
     delete id;
 }
