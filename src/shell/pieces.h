@@ -1,7 +1,8 @@
 // The parts of the interface built when first needed: the main window's sections and system
-// tabs other than the first ones (each in an empty box "slot-NAME" of the main document), every
-// system's pages and the input dialog (objects of the system document). Start-up builds what
-// the window shows; the rest waits until it is shown, opened or asked for.
+// tabs other than the first ones (each in an empty box "slot-NAME" of the main document), the
+// preferences' folder choosers (the same in the preferences document), every system's pages and
+// the input dialog (objects of the system document). Start-up builds what the window shows; the
+// rest waits until it is shown, opened or asked for.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -33,7 +34,7 @@ void build_every_piece(GuiState* gui);
 // (GuiState::find_object, read through ui_object of shell/gui_state.h.)
 GObject* find_or_build_object(GuiState* gui, GtkBuilder* builder, const char* id);
 
-// The names of every piece, main-window sections first.
+// The names of every piece.
 const char* const* piece_names();
 
 // Frees what the record keeps of the pieces.
