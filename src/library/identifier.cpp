@@ -32,12 +32,17 @@ Identifier::~Identifier() {
 }
 
 void Identifier::request(const std::string& dat_folder, std::vector<IdentifyItem> paths) {
+    std::deque<IdentifyItem> fresh(std::make_move_iterator(paths.begin()),
+                                   std::make_move_iterator(paths.end()));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++generation_;
         dat_folder_ = dat_folder;
-        pending_.assign(std::make_move_iterator(paths.begin()),
-                        std::make_move_iterator(paths.end()));
+        pending_.swap(fresh);
+        if (!fresh.empty())
+            discarded_items_.push_back(std::move(fresh));
+        if (!results_.empty())
+            discarded_results_.push_back(std::move(results_));
         results_.clear();
         // A file of the earlier request that is being read is left unread.
         cancel_ = true;
@@ -101,12 +106,29 @@ void Identifier::run() {
         uint64_t generation = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            // Freed outside the lock, which the main loop takes.
+            auto free_discarded = [&] {
+                if (discarded_items_.empty() && discarded_results_.empty())
+                    return false;
+                std::vector<std::deque<IdentifyItem>> items;
+                std::vector<std::vector<IdentifyResult>> results;
+                items.swap(discarded_items_);
+                results.swap(discarded_results_);
+                lock.unlock();
+                items.clear();
+                results.clear();
+                lock.lock();
+                return true;
+            };
+            free_discarded();
             if (working_ && pending_.empty()) {
                 // The last result is out: tell the main loop that nothing more comes.
                 working_ = false;
                 schedule_delivery();
             }
             while (!stop_ && pending_.empty()) {
+                if (free_discarded())
+                    continue;
                 if (cache_dirty_) {
                     lock.unlock();
                     save(true);

@@ -78,6 +78,10 @@ class Identifier {
     bool working_ = false;
     std::vector<IdentifyResult> results_;
     GSource* delivery_ = nullptr;
+    // What a new request replaced, given back on the worker's thread: the paths of a million
+    // files take a good part of a second to free.
+    std::vector<std::deque<IdentifyItem>> discarded_items_;
+    std::vector<std::vector<IdentifyResult>> discarded_results_;
 
     std::atomic<bool> stopping_{false};
     // Leaves the file being read: set by a new request and by the end.

@@ -1,6 +1,8 @@
 #include "library/identify_view.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,11 +35,18 @@ struct Identification {
     guint visible_source = 0;
     guint start_source = 0; // the identification of a new list, once the list is shown
     // Results taken from the worker and not applied yet: they are applied in slices.
-    std::vector<IdentifyResult> incoming;
-    size_t next_incoming = 0;
+    std::deque<std::vector<IdentifyResult>> incoming;
+    size_t next_incoming = 0; // in the first batch
     guint deliver_source = 0;
+    // The request of a long list, its paths gathered in slices before the worker is asked.
+    std::vector<IdentifyItem> asking;
+    size_t next_asked = 0;
+    bool asking_reversed = false;
+    guint ask_source = 0;
     // What was known of earlier lists, given back in slices.
     std::vector<std::unique_ptr<std::unordered_map<std::string, Identity>>> dropped;
+    std::vector<std::vector<IdentifyResult>> dropped_results;
+    std::vector<std::vector<IdentifyItem>> dropped_items;
     guint drop_source = 0;
 };
 
@@ -99,23 +108,23 @@ void deliver_results(void* data) {
         g_source_remove(id->deliver_source);
     id->deliver_source = 0;
     std::vector<IdentifyResult> taken = id->worker->take_results();
-    if (id->next_incoming >= id->incoming.size()) {
-        id->incoming.swap(taken);
-        id->next_incoming = 0;
-    } else {
-        id->incoming.insert(id->incoming.end(), std::make_move_iterator(taken.begin()),
-                            std::make_move_iterator(taken.end()));
-    }
+    if (!taken.empty())
+        id->incoming.push_back(std::move(taken));
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     bool selected = false;
     const std::vector<GameRow>* rows =
         gui->game_store != nullptr ? &game_model_rows(gui->game_store) : nullptr;
     // The clock is read once every few dozen results.
     constexpr size_t kResultsBetweenClockReads = 64;
-    for (size_t applied = 1; id->next_incoming < id->incoming.size(); ++applied) {
+    for (size_t applied = 1; !id->incoming.empty(); ++applied) {
+        if (id->next_incoming >= id->incoming.front().size()) {
+            id->incoming.pop_front();
+            id->next_incoming = 0;
+            continue;
+        }
         if (applied % kResultsBetweenClockReads == 0 && g_get_monotonic_time() >= deadline)
             break;
-        IdentifyResult& result = id->incoming[id->next_incoming++];
+        IdentifyResult& result = id->incoming.front()[id->next_incoming++];
         Identity& identity = id->known[result.path];
         // The tag is the row's index, as long as the row is still the one asked about.
         if (rows != nullptr && result.tag < rows->size() && result.tag < id->by_row.size() &&
@@ -136,8 +145,10 @@ void deliver_results(void* data) {
             --id->identified;
         if (gui->rom_path != nullptr && result.path == gui->rom_path)
             selected = true;
+        // Given back here, within the slice, rather than a million at once with the batch.
+        std::string().swap(result.path);
     }
-    if (id->next_incoming < id->incoming.size()) {
+    if (!id->incoming.empty()) {
         id->deliver_source = g_idle_add_full(
             G_PRIORITY_DEFAULT_IDLE,
             [](gpointer data) -> gboolean {
@@ -147,9 +158,6 @@ void deliver_results(void* data) {
                 return G_SOURCE_REMOVE;
             },
             gui, nullptr);
-    } else {
-        id->incoming.clear();
-        id->next_incoming = 0;
     }
     if (gui->game_view != nullptr)
         gtk_widget_queue_draw(gui->game_view);
@@ -255,6 +263,24 @@ gboolean drop_slice(gpointer data) {
         return G_SOURCE_CONTINUE;
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     constexpr int kEntriesBetweenClockReads = 64;
+    while (!id->dropped_items.empty()) {
+        auto& items = id->dropped_items.back();
+        for (int n = 0; n < kEntriesBetweenClockReads && !items.empty(); ++n)
+            items.pop_back();
+        if (items.empty())
+            id->dropped_items.pop_back();
+        if (g_get_monotonic_time() >= deadline)
+            return G_SOURCE_CONTINUE;
+    }
+    while (!id->dropped_results.empty()) {
+        auto& results = id->dropped_results.back();
+        for (int n = 0; n < kEntriesBetweenClockReads && !results.empty(); ++n)
+            results.pop_back();
+        if (results.empty())
+            id->dropped_results.pop_back();
+        if (g_get_monotonic_time() >= deadline)
+            return G_SOURCE_CONTINUE;
+    }
     while (!id->dropped.empty()) {
         auto& known = *id->dropped.back();
         for (int n = 0; n < kEntriesBetweenClockReads && !known.empty(); ++n)
@@ -268,11 +294,60 @@ gboolean drop_slice(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// What was known belongs to the old rows, as do the results not applied yet. Many identities
-// are given back in slices.
+// Lists up to this long are asked about at once; the paths of a longer one are gathered in
+// slices (a million take a few hundred milliseconds).
+constexpr size_t kRowsAskedAtOnce = 20000;
+
+// Adds the paths of the rows from `next` on, in the order shown, to `paths`, until the deadline;
+// true once every row is in.
+bool gather_paths(GuiState* gui, std::vector<IdentifyItem>& paths, size_t& next, bool reversed,
+                  gint64 deadline) {
+    const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
+    constexpr size_t kRowsBetweenClockReads = 256;
+    while (next < rows.size()) {
+        size_t end = std::min(rows.size(), next + kRowsBetweenClockReads);
+        for (; next < end; ++next) {
+            size_t index = reversed ? rows.size() - 1 - next : next;
+            const GameRow& row = rows[index];
+            if (row.entry[row.name_length] == G_DIR_SEPARATOR)
+                paths.emplace_back(row_path(row), uint32_t(index));
+        }
+        if (g_get_monotonic_time() >= deadline)
+            break;
+    }
+    return next >= rows.size();
+}
+
+gboolean ask_slice(gpointer data) {
+    GuiState* gui = static_cast<GuiState*>(data);
+    Identification* id = gui->identification.get();
+    // The view's slices come first: one turn of the main loop runs one slice.
+    if (game_view_slicing(gui))
+        return G_SOURCE_CONTINUE;
+    if (!gather_paths(gui, id->asking, id->next_asked, id->asking_reversed,
+                      g_get_monotonic_time() + kSliceMicroseconds))
+        return G_SOURCE_CONTINUE;
+    id->ask_source = 0;
+    id->worker->request(dat_folder(gui), std::move(id->asking));
+    id->asking = {};
+    // Rows scrolled to meanwhile come first.
+    identify_visible_first(gui);
+    return G_SOURCE_REMOVE;
+}
+
+// What was known belongs to the old rows, as do the results not applied yet and a request not
+// made yet. Many identities are given back in slices.
 void forget_known(GuiState* gui, Identification* id) {
     constexpr size_t kKnownDroppedAtOnce = 20000;
+    if (id->ask_source != 0)
+        g_source_remove(id->ask_source);
+    id->ask_source = 0;
+    if (!id->asking.empty())
+        id->dropped_items.push_back(std::move(id->asking));
+    id->asking = {};
     id->by_row.clear();
+    for (auto& batch : id->incoming)
+        id->dropped_results.push_back(std::move(batch));
     id->incoming.clear();
     id->next_incoming = 0;
     if (id->deliver_source != 0)
@@ -280,12 +355,14 @@ void forget_known(GuiState* gui, Identification* id) {
     id->deliver_source = 0;
     if (id->known.size() < kKnownDroppedAtOnce) {
         id->known.clear();
-        return;
+    } else {
+        id->dropped.push_back(
+            std::make_unique<std::unordered_map<std::string, Identity>>(std::move(id->known)));
+        id->known = {};
     }
-    id->dropped.push_back(
-        std::make_unique<std::unordered_map<std::string, Identity>>(std::move(id->known)));
-    id->known = {};
-    if (id->drop_source == 0)
+    bool to_drop =
+        !id->dropped.empty() || !id->dropped_results.empty() || !id->dropped_items.empty();
+    if (to_drop && id->drop_source == 0)
         id->drop_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, drop_slice, gui, nullptr);
 }
 
@@ -318,14 +395,24 @@ void identify_listed_games(GuiState* gui) {
         // rows are those on the screen.
         const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
         id->by_row.assign(rows.size(), nullptr);
-        paths.reserve(rows.size());
         bool reversed = game_model_reversed(gui->game_store);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            size_t index = reversed ? rows.size() - 1 - i : i;
-            const GameRow& row = rows[index];
-            if (row.entry[row.name_length] == G_DIR_SEPARATOR)
-                paths.emplace_back(row_path(row), uint32_t(index));
+        if (rows.size() > kRowsAskedAtOnce) {
+            // The worker stops on the last list at once, and is asked about this one when its
+            // paths are gathered.
+            id->worker->request(folder, {});
+            id->asking.reserve(rows.size());
+            id->next_asked = 0;
+            id->asking_reversed = reversed;
+            id->ask_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, ask_slice, gui, nullptr);
+            show_game_count(gui);
+            show_selected_game(gui);
+            if (gui->game_view != nullptr)
+                gtk_widget_queue_draw(gui->game_view);
+            return;
         }
+        paths.reserve(rows.size());
+        size_t next = 0;
+        gather_paths(gui, paths, next, reversed, G_MAXINT64);
     }
     id->worker->request(folder, std::move(paths));
     show_game_count(gui);
@@ -379,6 +466,11 @@ void remap_identities(GuiState* gui) {
     id->by_row.assign(rows.size(), nullptr);
     id->listed = rows.size();
     id->identified = 0;
+    // Paths being gathered for a request are gathered again from the rows as they are now.
+    if (id->ask_source != 0) {
+        id->asking.clear();
+        id->next_asked = 0;
+    }
     std::string key;
     for (size_t i = 0; i < rows.size(); ++i) {
         key.assign(row_path(rows[i]));
@@ -393,7 +485,8 @@ void remap_identities(GuiState* gui) {
 bool identification_done(GuiState* gui) {
     Identification* id = gui->identification.get();
     return id == nullptr || !id->has_dats ||
-           (!id->worker->busy() && id->incoming.empty() && id->known.size() >= id->listed);
+           (id->ask_source == 0 && !id->worker->busy() && id->incoming.empty() &&
+            id->known.size() >= id->listed);
 }
 
 void IdentificationDeleter::operator()(Identification* id) const {
@@ -405,6 +498,8 @@ void IdentificationDeleter::operator()(Identification* id) const {
         g_source_remove(id->deliver_source);
     if (id->drop_source != 0)
         g_source_remove(id->drop_source);
+    if (id->ask_source != 0)
+        g_source_remove(id->ask_source);
     // The worker stops, writing the cache, before the record it delivers to goes.
     delete id;
 }
