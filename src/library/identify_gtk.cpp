@@ -255,41 +255,46 @@ gboolean start_later(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// One entry less: a list's last, a table's first.
+template <typename T> void drop_one(std::vector<T>& list) {
+    list.pop_back();
+}
+template <typename K, typename V> void drop_one(std::unordered_map<K, V>& table) {
+    table.erase(table.begin());
+}
+
+// Frees entries of the lists in `dropped` (each reached through `entries`) until the deadline;
+// true once every list is gone.
+template <typename List, typename Entries>
+bool drop_until(std::vector<List>& dropped, Entries entries, gint64 deadline) {
+    constexpr int kEntriesBetweenClockReads = 64;
+    while (!dropped.empty()) {
+        auto& list = entries(dropped.back());
+        for (int n = 0; n < kEntriesBetweenClockReads && !list.empty(); ++n)
+            drop_one(list);
+        if (list.empty())
+            dropped.pop_back();
+        if (g_get_monotonic_time() >= deadline)
+            return dropped.empty();
+    }
+    return true;
+}
+
 gboolean drop_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
     // The view's slices come first: one turn of the main loop runs one slice.
     if (game_view_slicing(gui))
         return G_SOURCE_CONTINUE;
-    gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
-    constexpr int kEntriesBetweenClockReads = 64;
-    while (!id->dropped_items.empty()) {
-        auto& items = id->dropped_items.back();
-        for (int n = 0; n < kEntriesBetweenClockReads && !items.empty(); ++n)
-            items.pop_back();
-        if (items.empty())
-            id->dropped_items.pop_back();
-        if (g_get_monotonic_time() >= deadline)
-            return G_SOURCE_CONTINUE;
-    }
-    while (!id->dropped_results.empty()) {
-        auto& results = id->dropped_results.back();
-        for (int n = 0; n < kEntriesBetweenClockReads && !results.empty(); ++n)
-            results.pop_back();
-        if (results.empty())
-            id->dropped_results.pop_back();
-        if (g_get_monotonic_time() >= deadline)
-            return G_SOURCE_CONTINUE;
-    }
-    while (!id->dropped.empty()) {
-        auto& known = *id->dropped.back();
-        for (int n = 0; n < kEntriesBetweenClockReads && !known.empty(); ++n)
-            known.erase(known.begin());
-        if (known.empty())
-            id->dropped.pop_back();
-        if (g_get_monotonic_time() >= deadline)
-            return G_SOURCE_CONTINUE;
-    }
+    const gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
+    auto itself = [](auto& list) -> auto& {
+        return list;
+    };
+    if (!drop_until(id->dropped_items, itself, deadline) ||
+        !drop_until(id->dropped_results, itself, deadline) ||
+        !drop_until(
+            id->dropped, [](auto& known) -> auto& { return *known; }, deadline))
+        return G_SOURCE_CONTINUE;
     id->drop_source = 0;
     return G_SOURCE_REMOVE;
 }
