@@ -110,17 +110,16 @@ std::string line_end_of(const LevelFile& file) {
 
 // A line that began with a byte-order mark's bytes deeper in the file must not become the
 // file's first when the lines before it go: a blank line in front keeps it what it was. The
-// blank line ends as that line does (LF when it is the last, unended): the file's first line
-// end may have just gone with the lines before it, and the same text must come out however
-// they went.
-std::string keep_inner_mark(const LevelFile& file, std::string out) {
-    if (file.bom != 0 || out.compare(0, 3, kBom) != 0)
+// blank line ends as that line does (LF when it is the last, unended), read from the line
+// itself: the file's first line end may have just gone with the lines before it, and a lone CR
+// followed by the next kept line's LF reads as one CRLF in the text. The same text then comes
+// out however the lines before went.
+std::string keep_inner_mark(const LevelFile& file, const LevelLine* first, std::string out) {
+    if (file.bom != 0 || first == nullptr || out.compare(0, 3, kBom) != 0)
         return out;
-    const size_t stop = out.find_first_of("\r\n");
-    if (stop == std::string::npos)
+    if (first->end == 0)
         return "\n" + out;
-    const bool crlf = out[stop] == '\r' && stop + 1 < out.size() && out[stop + 1] == '\n';
-    return out.substr(stop, crlf ? 2 : 1) + out;
+    return file.text.substr(first->start + first->length, first->end) + out;
 }
 
 } // namespace
@@ -167,11 +166,15 @@ std::string level_file_with(const LevelFile& file, const std::string& name,
     const LevelLine* last = level_setting(file, name);
     const std::string setting = name + " " + value;
     std::string out = file.text.substr(0, file.bom);
+    const LevelLine* first = nullptr; // the first line written
     for (const LevelLine& line : file.lines) {
         std::string line_end = file.text.substr(line.start + line.length, line.end);
+        const bool kept = &line == last || line.name != name || name.empty();
+        if (kept && first == nullptr)
+            first = &line;
         if (&line == last)
             out += setting + line_end;
-        else if (line.name != name || name.empty())
+        else if (kept)
             out += file.text.substr(line.start, line.length) + line_end;
     }
     if (last == nullptr) {
@@ -179,15 +182,19 @@ std::string level_file_with(const LevelFile& file, const std::string& name,
             out += line_end_of(file);
         out += setting + line_end_of(file);
     }
-    return keep_inner_mark(file, std::move(out));
+    return keep_inner_mark(file, first, std::move(out));
 }
 
 std::string level_file_without(const LevelFile& file, const std::string& name) {
     std::string out = file.text.substr(0, file.bom);
+    const LevelLine* first = nullptr; // the first line kept
     for (const LevelLine& line : file.lines)
-        if (name.empty() || line.name != name)
+        if (name.empty() || line.name != name) {
+            if (first == nullptr)
+                first = &line;
             out += file.text.substr(line.start, line.length + line.end);
-    return keep_inner_mark(file, std::move(out));
+        }
+    return keep_inner_mark(file, first, std::move(out));
 }
 
 bool level_text_blank(const std::string& text) {

@@ -58,6 +58,9 @@ TEST(LevelFileEdit, SetAndRemoveKeepEveryOtherByte) {
         {"inner mark kept after a replaced duplicate", "nes.xscale 1\rnes.xscale\n" + kBom + "\n",
          "2", "nes.xscale 2\n" + kBom + "\n"},
         {"inner mark on an unended last line", "nes.xscale 1\r" + kBom, nullptr, "\n" + kBom},
+        {"inner mark's own lone CR, not the next line's LF", kBom + "\r", nullptr, kBom + "\r"},
+        {"inner mark's lone CR before a removed line",
+         "nes.xscale 1\n" + kBom + "\rnes.xscale 2\n\nz 1\n", nullptr, "\r" + kBom + "\r\nz 1\n"},
     };
     for (const auto& c : cases) {
         LevelFile file = parse_level_file(c.before);
