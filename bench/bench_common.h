@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/gui_state.h"
+#include "shell/startup.h"
+
 namespace bench {
 
 inline double now() {
@@ -42,6 +45,50 @@ inline void run_until_idle() {
         if (!gtk_events_pending())
             return;
     }
+}
+
+// A ticker on the main loop every `interval_ms`: the longest wait beyond its own interval is the
+// longest turn of the loop (a stall the user would see as a frozen window).
+struct LoopTicks {
+    explicit LoopTicks(guint interval_ms) : interval(interval_ms) {}
+    guint interval;
+    double last = 0;
+    double worst = 0; // ms
+    int count = 0;
+    guint source = 0;
+
+    void start() {
+        last = now();
+        worst = 0;
+        count = 0;
+        source = g_timeout_add(interval, tick, this);
+    }
+    double stop() {
+        if (source != 0)
+            g_source_remove(source);
+        source = 0;
+        return worst;
+    }
+    static gboolean tick(gpointer data) {
+        LoopTicks* ticks = static_cast<LoopTicks*>(data);
+        double t = now();
+        ticks->worst = std::max(ticks->worst, (t - ticks->last) * 1000 - ticks->interval);
+        ticks->last = t;
+        ++ticks->count;
+        return G_SOURCE_CONTINUE;
+    }
+};
+
+// Starts the front-end, shows its window and lists folders recursively; false when start-up
+// failed.
+inline bool start_recursive(GuiState* gui, int* argc, char*** argv) {
+    if (start_up(gui, argc, argv, embedded_documents()) != 0)
+        return false;
+    present_main_window(gui);
+    run_until_idle();
+    gtk_menu_item_activate(
+        GTK_MENU_ITEM(gtk_builder_get_object(gui->main_builder, "recursivemenu")));
+    return true;
 }
 
 // A fresh folder that is the working directory, with the stand-in emulator linked into `emu`

@@ -78,32 +78,6 @@ long resident_kb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// A ticker on the main loop: the longest wait beyond its own interval is the longest turn of
-// the loop (a stall the user would see as a frozen window).
-struct Ticks {
-    double last = 0;
-    double worst = 0; // ms
-    guint source = 0;
-
-    void start() {
-        last = now();
-        worst = 0;
-        source = g_timeout_add(kTickMs, tick, this);
-    }
-    double stop() {
-        g_source_remove(source);
-        source = 0;
-        return worst;
-    }
-    static gboolean tick(gpointer data) {
-        Ticks* ticks = static_cast<Ticks*>(data);
-        double t = now();
-        ticks->worst = std::max(ticks->worst, (t - ticks->last) * 1000 - kTickMs);
-        ticks->last = t;
-        return G_SOURCE_CONTINUE;
-    }
-};
-
 bool first_row_selected(GuiState* gui) {
     GtkTreeModel* model = nullptr;
     GtkTreeIter iter;
@@ -181,7 +155,7 @@ int main(int argc, char** argv) {
     std::vector<double> finds, refills, reversals;
     double refill_stall = 0, reversal_stall = 0;
     bool selected = true;
-    Ticks ticks;
+    LoopTicks ticks(kTickMs);
     for (int round = 0; round < kRounds; ++round) {
         finds.push_back(time_find(tree));
         ticks.start();

@@ -36,28 +36,6 @@ std::string game_name(unsigned n) {
     return text;
 }
 
-struct Ticks {
-    double last = 0;
-    double worst = 0;
-    guint source = 0;
-    void start() {
-        last = now();
-        worst = 0;
-        source = g_timeout_add(kTickMs, tick, this);
-    }
-    double stop() {
-        g_source_remove(source);
-        return worst;
-    }
-    static gboolean tick(gpointer data) {
-        Ticks* ticks = static_cast<Ticks*>(data);
-        double t = now();
-        ticks->worst = std::max(ticks->worst, (t - ticks->last) * 1000 - kTickMs);
-        ticks->last = t;
-        return G_SOURCE_CONTINUE;
-    }
-};
-
 void run_until_filled(GuiState* gui) {
     while (folder_walk_running(gui))
         gtk_main_iteration_do(TRUE);
@@ -73,7 +51,7 @@ struct Typing {
 Typing type_search(GuiState* gui) {
     GtkEntry* entry = GTK_ENTRY(gtk_builder_get_object(gui->main_builder, "gamesearch"));
     Typing typing;
-    Ticks ticks;
+    LoopTicks ticks(kTickMs);
     for (const char* text : {"M", "Me", "Meg", ""}) {
         ticks.start();
         double start = now();
@@ -103,12 +81,8 @@ int main(int argc, char** argv) {
     }
 
     GuiState gui;
-    if (start_up(&gui, &argc, &argv, embedded_documents()) != 0)
+    if (!start_recursive(&gui, &argc, &argv))
         return 2;
-    present_main_window(&gui);
-    run_until_idle();
-    gtk_menu_item_activate(
-        GTK_MENU_ITEM(gtk_builder_get_object(gui.main_builder, "recursivemenu")));
     add_combo(GTK_COMBO_BOX(gui.folder_combo), tree.c_str());
     run_until_filled(&gui);
     const int rows = game_model_listed(gui.game_store);

@@ -47,21 +47,6 @@ bool make_tree(const std::string& root) {
     return true;
 }
 
-struct Ticks {
-    double last = 0;
-    double worst = 0; // the longest wait beyond the tick's own interval
-    int count = 0;
-};
-
-gboolean tick(gpointer data) {
-    Ticks* ticks = static_cast<Ticks*>(data);
-    double t = now();
-    ticks->worst = std::max(ticks->worst, (t - ticks->last) * 1000 - kTickMs);
-    ticks->last = t;
-    ++ticks->count;
-    return G_SOURCE_CONTINUE;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,18 +56,13 @@ int main(int argc, char** argv) {
         return 2;
 
     GuiState gui;
-    if (start_up(&gui, &argc, &argv, embedded_documents()) != 0)
+    if (!start_recursive(&gui, &argc, &argv))
         return 2;
-    present_main_window(&gui);
-    run_until_idle();
-    gtk_menu_item_activate(
-        GTK_MENU_ITEM(gtk_builder_get_object(gui.main_builder, "recursivemenu")));
     run_until_idle();
 
     folder_entered_hook = slow_folder;
-    Ticks ticks;
-    ticks.last = now();
-    guint source = g_timeout_add(kTickMs, tick, &ticks);
+    LoopTicks ticks(kTickMs);
+    ticks.start();
     double start = now();
     add_combo(GTK_COMBO_BOX(gui.folder_combo), tree.c_str());
     double handler_ms = (now() - start) * 1000;
@@ -104,7 +84,7 @@ int main(int argc, char** argv) {
     }
     run_until_idle();
     double total = now() - start;
-    g_source_remove(source);
+    ticks.stop();
     folder_entered_hook = nullptr;
 
     int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(gui.game_store), nullptr);
