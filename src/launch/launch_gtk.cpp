@@ -15,6 +15,7 @@
 #include "settings/known_options.h"
 #include "settings/levels.h"
 #include "settings/option_record.h"
+#include "settings/value_text.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
 
@@ -48,8 +49,7 @@ GtkWidget* main_widget(GuiState* gui, const char* id) {
 }
 
 bool check_active(GuiState* gui, const char* id) {
-    // Its section may not have been shown yet.
-    GObject* widget = ui_object(gui, gui->main_builder, id);
+    GtkWidget* widget = main_widget(gui, id);
     return widget != nullptr && GTK_IS_TOGGLE_BUTTON(widget) &&
            gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
 }
@@ -238,7 +238,9 @@ LaunchCommand launch_command(GuiState* gui) {
         command.options.emplace_back(name, value != nullptr ? value : "");
     }
     command.connect = check_active(gui, "connect");
-    command.autostep = check_active(gui, "-debugger.autostepmode");
+    // Read from the option, not its toggle: the toggle's section may not have been shown yet.
+    command.autostep =
+        toggle_active(stored_value(option_record(gui), OptionKey{"debugger.autostepmode"}));
     return command;
 }
 

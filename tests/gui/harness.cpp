@@ -436,6 +436,13 @@ std::string piece_text(const char* name) {
     return std::string(data, size);
 }
 
+void select_game_row(GuiState* gui, int row) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui->game_view)),
+                                   path);
+    gtk_tree_path_free(path);
+}
+
 GtkBuilder* load_whole_document(bool main) {
     const UiDocuments docs = embedded_documents();
     GtkBuilder* builder = gtk_builder_new();

@@ -121,6 +121,9 @@ GtkBuilder* load_whole_document(bool main);
 // The text of a part built later (shell/pieces.h), "" for none.
 std::string piece_text(const char* name);
 
+// Selects row `row` of the game list as a click would.
+void select_game_row(GuiState* gui, int row);
+
 // Makes the game list hold just the game of `path`, selected as after a refill.
 void list_and_select_game(GuiState* gui, const std::string& path);
 

@@ -126,12 +126,7 @@ class Identified : public testing::Test {
     }
     std::string count_text() { return app_->status_text("sbnumber"); }
     std::string game_text() { return app_->status_text("sbname"); }
-    void select(int row) {
-        GtkTreePath* tree_path = gtk_tree_path_new_from_indices(row, -1);
-        gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)),
-                                       tree_path);
-        gtk_tree_path_free(tree_path);
-    }
+    void select(int row) { select_game_row(gui(), row); }
 
     std::unique_ptr<Sandbox> box_;
     std::unique_ptr<App> app_;

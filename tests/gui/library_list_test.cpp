@@ -136,12 +136,7 @@ class GameList : public testing::Test {
         return gtk_test_widget_send_key(gui()->game_view, key, GDK_SHIFT_MASK) && run_until(done) &&
                wait_for_walk(gui());
     }
-    void select(int row) {
-        GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-        gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)),
-                                       path);
-        gtk_tree_path_free(path);
-    }
+    void select(int row) { select_game_row(gui(), row); }
 
     std::unique_ptr<Sandbox> box_;
     App app_;

@@ -54,12 +54,7 @@ class Watched : public testing::Test {
         return nullptr;
     }
     std::string selected_path() { return gui()->rom_path != nullptr ? gui()->rom_path : ""; }
-    void select(int row) {
-        GtkTreePath* tree_path = gtk_tree_path_new_from_indices(row, -1);
-        gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(gui()->game_view)),
-                                       tree_path);
-        gtk_tree_path_free(tree_path);
-    }
+    void select(int row) { select_game_row(gui(), row); }
 
     std::unique_ptr<Sandbox> box_;
     App app_;

@@ -51,6 +51,18 @@ void collect_outside(GtkWidget* widget, GtkWidget* top, int width,
             collect_outside(child, top, width, found);
 }
 
+// The widgets of a page shown that lie beyond its right edge, a line each ("" for none).
+std::string widgets_outside(GtkWidget* shown) {
+    GtkAllocation area;
+    gtk_widget_get_allocation(shown, &area);
+    std::vector<std::string> outside;
+    collect_outside(shown, shown, area.width, &outside);
+    std::string all;
+    for (const std::string& line : outside)
+        all += "\n  " + line;
+    return all;
+}
+
 class PageFit : public testing::Test {
   protected:
     void SetUp() override {
@@ -76,14 +88,8 @@ class PageFit : public testing::Test {
     // What the page shows, checked as a whole and widget by widget.
     void expect_fits(GtkWidget* shown, const std::string& what) {
         SCOPED_TRACE(what + " on " + screen_);
-        GtkAllocation area;
-        gtk_widget_get_allocation(shown, &area);
-        std::vector<std::string> outside;
-        collect_outside(shown, shown, area.width, &outside);
-        std::string all;
-        for (const std::string& line : outside)
-            all += "\n  " + line;
-        EXPECT_TRUE(outside.empty()) << all;
+        const std::string all = widgets_outside(shown);
+        EXPECT_TRUE(all.empty()) << all;
         int width = 0, height = 0;
         gtk_window_get_size(GTK_WINDOW(app_->gui()->main_window), &width, &height);
         EXPECT_EQ(width, 1000);
@@ -154,14 +160,8 @@ TEST(PageFitRestored, AWindowSmallerThanThePagesStillShowsThemWhole) {
             run_until([] { return false; }, 20);
         }
         GtkWidget* shown = gtk_notebook_get_nth_page(sections, page);
-        GtkAllocation area;
-        gtk_widget_get_allocation(shown, &area);
-        std::vector<std::string> outside;
-        collect_outside(shown, shown, area.width, &outside);
-        std::string all;
-        for (const std::string& line : outside)
-            all += "\n  " + line;
-        EXPECT_TRUE(outside.empty()) << "section " << page << ":" << all;
+        const std::string all = widgets_outside(shown);
+        EXPECT_TRUE(all.empty()) << "section " << page << ":" << all;
         int width = 0;
         gtk_window_get_size(GTK_WINDOW(app.gui()->main_window), &width, nullptr);
         EXPECT_LE(width, 1000); // no wider than the default window: the pages fit that
