@@ -12,10 +12,9 @@ void game_selected(GtkTreeSelection* selection, GuiState* gui);
 // tooltips (they depend on the selected game and the per-game folder) and the firmware marks
 // (they depend on the firmware folder).
 void judge_system_notes(GuiState* gui);
-// Makes the firmware and per-game folder options and the main notebook's pages judge them again
-// whenever they change.
+// Makes the main notebook's pages judge them again whenever they change.
 void judge_notes_on_changes(GuiState* gui);
-// The same for one folder entry (one built later).
+// The same for a firmware or per-game folder entry, connected when its section is built.
 void judge_notes_on_entry(GtkWidget* entry, GuiState* gui);
 // Builds what a switch of the main notebook or of the system tabs shows, the first time.
 // Connected before judge_notes_on_changes.

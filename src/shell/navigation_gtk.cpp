@@ -179,9 +179,7 @@ void judge_notes_on_entry(GtkWidget* entry, GuiState* gui) {
 }
 
 void judge_notes_on_changes(GuiState* gui) {
-    for (const char* id : {"-filesys.path_firmware", "-filesys.path_pgconfig"})
-        if (GtkWidget* entry = main_widget(gui, id))
-            judge_notes_on_entry(entry, gui);
+    // The folder entries are connected when their section is built (judge_notes_on_entry).
     if (GtkWidget* notebook = main_widget(gui, "notebook1"))
         g_signal_connect_after(notebook, "switch-page", G_CALLBACK(page_switched), gui);
 }
