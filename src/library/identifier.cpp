@@ -32,15 +32,18 @@ Identifier::~Identifier() {
 }
 
 void Identifier::request(const std::string& dat_folder, std::vector<IdentifyItem> paths) {
-    std::deque<IdentifyItem> fresh(std::make_move_iterator(paths.begin()),
-                                   std::make_move_iterator(paths.end()));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++generation_;
         dat_folder_ = dat_folder;
-        pending_.swap(fresh);
-        if (!fresh.empty())
-            discarded_items_.push_back(std::move(fresh));
+        // What was waiting is given back on the worker's thread.
+        if (!requested_.empty())
+            discarded_items_.push_back(std::move(requested_));
+        requested_ = std::move(paths);
+        next_requested_ = 0;
+        if (!added_.empty())
+            discarded_added_.push_back(std::move(added_));
+        added_ = {};
         if (!results_.empty())
             discarded_results_.push_back(std::move(results_));
         results_.clear();
@@ -53,8 +56,8 @@ void Identifier::request(const std::string& dat_folder, std::vector<IdentifyItem
 void Identifier::add(std::vector<IdentifyItem> paths) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        pending_.insert(pending_.begin(), std::make_move_iterator(paths.begin()),
-                        std::make_move_iterator(paths.end()));
+        added_.insert(added_.begin(), std::make_move_iterator(paths.begin()),
+                      std::make_move_iterator(paths.end()));
     }
     wake_.notify_all();
 }
@@ -68,7 +71,7 @@ std::vector<IdentifyResult> Identifier::take_results() {
 
 bool Identifier::busy() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return working_ || !pending_.empty();
+    return working_ || waiting();
 }
 
 void Identifier::schedule_delivery() {
@@ -108,25 +111,29 @@ void Identifier::run() {
             std::unique_lock<std::mutex> lock(mutex_);
             // Freed outside the lock, which the main loop takes.
             auto free_discarded = [&] {
-                if (discarded_items_.empty() && discarded_results_.empty())
+                if (discarded_items_.empty() && discarded_added_.empty() &&
+                    discarded_results_.empty())
                     return false;
-                std::vector<std::deque<IdentifyItem>> items;
+                std::vector<std::vector<IdentifyItem>> items;
+                std::vector<std::deque<IdentifyItem>> added;
                 std::vector<std::vector<IdentifyResult>> results;
                 items.swap(discarded_items_);
+                added.swap(discarded_added_);
                 results.swap(discarded_results_);
                 lock.unlock();
                 items.clear();
+                added.clear();
                 results.clear();
                 lock.lock();
                 return true;
             };
             free_discarded();
-            if (working_ && pending_.empty()) {
+            if (working_ && !waiting()) {
                 // The last result is out: tell the main loop that nothing more comes.
                 working_ = false;
                 schedule_delivery();
             }
-            while (!stop_ && pending_.empty()) {
+            while (!stop_ && !waiting()) {
                 if (free_discarded())
                     continue;
                 if (cache_dirty_) {
@@ -139,8 +146,18 @@ void Identifier::run() {
             }
             if (stop_)
                 break;
-            item = std::move(pending_.front());
-            pending_.pop_front();
+            if (!added_.empty()) {
+                item = std::move(added_.front());
+                added_.pop_front();
+            } else {
+                item = std::move(requested_[next_requested_++]);
+                // The request's paths are given back once every one is taken.
+                if (next_requested_ == requested_.size()) {
+                    discarded_items_.push_back(std::move(requested_));
+                    requested_ = {};
+                    next_requested_ = 0;
+                }
+            }
             generation = generation_;
             folder = dat_folder_;
             working_ = true;

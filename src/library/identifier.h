@@ -53,6 +53,8 @@ class Identifier {
     bool busy();
 
   private:
+    // Under mutex_: true while paths of the latest request wait.
+    bool waiting() const { return !added_.empty() || next_requested_ < requested_.size(); }
     void run();
     void process(const IdentifyItem& item, uint64_t generation);
     void check_dat_folder(uint64_t generation, const std::string& folder);
@@ -71,7 +73,12 @@ class Identifier {
     std::mutex mutex_;
     std::condition_variable wake_;
     // Guarded by mutex_.
-    std::deque<IdentifyItem> pending_;
+    // The latest request, taken from `next_requested_` on, as the caller built it: turning a
+    // million paths into another container would cost the main loop a long turn. Paths added
+    // later wait in `added_`, which is taken first.
+    std::vector<IdentifyItem> requested_;
+    size_t next_requested_ = 0;
+    std::deque<IdentifyItem> added_;
     std::string dat_folder_;
     uint64_t generation_ = 0;
     bool stop_ = false;
@@ -80,7 +87,8 @@ class Identifier {
     GSource* delivery_ = nullptr;
     // What a new request replaced, given back on the worker's thread: the paths of a million
     // files take a good part of a second to free.
-    std::vector<std::deque<IdentifyItem>> discarded_items_;
+    std::vector<std::vector<IdentifyItem>> discarded_items_;
+    std::vector<std::deque<IdentifyItem>> discarded_added_;
     std::vector<std::vector<IdentifyResult>> discarded_results_;
 
     std::atomic<bool> stopping_{false};

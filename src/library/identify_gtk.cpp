@@ -99,6 +99,19 @@ GtkTreeModel* list_model(GuiState* gui) {
 // files take half a second to give back.
 constexpr gint64 kSliceMicroseconds = 8000;
 
+// The results not applied yet are applied in a later turn of the main loop.
+void deliver_later(GuiState* gui) {
+    gui->identification->deliver_source = g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            GuiState* gui = static_cast<GuiState*>(data);
+            gui->identification->deliver_source = 0;
+            deliver_results(gui);
+            return G_SOURCE_REMOVE;
+        },
+        gui, nullptr);
+}
+
 void deliver_results(void* data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
@@ -110,6 +123,12 @@ void deliver_results(void* data) {
     std::vector<IdentifyResult> taken = id->worker->take_results();
     if (!taken.empty())
         id->incoming.push_back(std::move(taken));
+    // The view's slices come first, then one slice of any other work a turn.
+    if (!id->incoming.empty() &&
+        (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::deliver))) {
+        deliver_later(gui);
+        return;
+    }
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     bool selected = false;
     const std::vector<GameRow>* rows =
@@ -148,17 +167,8 @@ void deliver_results(void* data) {
         // Given back here, within the slice, rather than a million at once with the batch.
         std::string().swap(result.path);
     }
-    if (!id->incoming.empty()) {
-        id->deliver_source = g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer data) -> gboolean {
-                GuiState* gui = static_cast<GuiState*>(data);
-                gui->identification->deliver_source = 0;
-                deliver_results(gui);
-                return G_SOURCE_REMOVE;
-            },
-            gui, nullptr);
-    }
+    if (!id->incoming.empty())
+        deliver_later(gui);
     if (gui->game_view != nullptr)
         gtk_widget_queue_draw(gui->game_view);
     // What depends on the selected game (its status text, the override notes judged by its
@@ -284,7 +294,7 @@ gboolean drop_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
     // The view's slices come first: one turn of the main loop runs one slice.
-    if (game_view_slicing(gui))
+    if (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::drop))
         return G_SOURCE_CONTINUE;
     const gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     auto itself = [](auto& list) -> auto& {
@@ -327,7 +337,7 @@ gboolean ask_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
     // The view's slices come first: one turn of the main loop runs one slice.
-    if (game_view_slicing(gui))
+    if (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::ask))
         return G_SOURCE_CONTINUE;
     if (!gather_paths(gui, id->asking, id->next_asked, id->asking_reversed,
                       g_get_monotonic_time() + kSliceMicroseconds))
@@ -400,6 +410,9 @@ void identify_listed_games(GuiState* gui) {
         // rows are those on the screen.
         const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
         id->by_row.assign(rows.size(), nullptr);
+        // Room for every row's identity, and a few files more, made now: a table growing as the
+        // results come would be rebuilt whole in one turn (a tenth of a second for a million).
+        id->known.reserve(rows.size() + rows.size() / 8);
         bool reversed = game_model_reversed(gui->game_store);
         if (rows.size() > kRowsAskedAtOnce) {
             // The worker stops on the last list at once, and is asked about this one when its
