@@ -44,8 +44,8 @@ void Identifier::request(const std::string& dat_folder, std::vector<IdentifyItem
         if (!added_.empty())
             discarded_added_.push_back(std::move(added_));
         added_ = {};
-        if (!results_.empty())
-            discarded_results_.push_back(std::move(results_));
+        for (auto& batch : results_)
+            discarded_results_.push_back(std::move(batch));
         results_.clear();
         // A file of the earlier request that is being read is left unread.
         cancel_ = true;
@@ -63,10 +63,26 @@ void Identifier::add(std::vector<IdentifyItem> paths) {
 }
 
 std::vector<IdentifyResult> Identifier::take_results() {
-    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<IdentifyResult> taken;
+    for (auto& batch : take_result_batches())
+        taken.insert(taken.end(), std::make_move_iterator(batch.begin()),
+                     std::make_move_iterator(batch.end()));
+    return taken;
+}
+
+std::vector<std::vector<IdentifyResult>> Identifier::take_result_batches() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::vector<IdentifyResult>> taken;
     taken.swap(results_);
     return taken;
+}
+
+void Identifier::give_back(std::vector<IdentifyResult> batch) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        discarded_results_.push_back(std::move(batch));
+    }
+    wake_.notify_all();
 }
 
 bool Identifier::busy() {
@@ -95,10 +111,15 @@ void Identifier::schedule_delivery() {
 }
 
 void Identifier::post(IdentifyResult result, uint64_t generation) {
+    constexpr size_t kResultsInBatch = 1024;
+    if (next_batch_.capacity() == 0)
+        next_batch_.reserve(kResultsInBatch);
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation != generation_)
         return;
-    results_.push_back(std::move(result));
+    if (results_.empty() || results_.back().size() >= kResultsInBatch)
+        results_.push_back(std::move(next_batch_));
+    results_.back().push_back(std::move(result));
     schedule_delivery();
 }
 
@@ -169,7 +190,7 @@ void Identifier::run() {
                 load_identify_cache(cache_path_.c_str(), cache_);
         }
         check_dat_folder(generation, folder);
-        process(item, generation);
+        process(std::move(item), generation);
     }
     // At the end the cache is written as it is: asking every file of it whether it is still
     // there could wait on a drive that went away, and the window is closing.
@@ -204,26 +225,31 @@ void Identifier::check_dat_folder(uint64_t generation, const std::string& folder
     cache_dirty_ = true;
 }
 
-void Identifier::process(const IdentifyItem& item, uint64_t generation) {
+// The result carries the item's own path back: the path stays with the thread that made it,
+// and is freed there.
+void Identifier::process(IdentifyItem item, uint64_t generation) {
     const std::string& path = item.path;
     IdentifyResult result;
-    result.path = path;
     result.tag = item.tag;
+    auto answer = [&] {
+        result.path = std::move(item.path);
+        post(std::move(result), generation);
+    };
     uint64_t size = 0;
     int64_t mtime = 0;
     if (!file_size_and_time(path.c_str(), &size, &mtime)) {
-        post(std::move(result), generation);
+        answer();
         return;
     }
     if (const CachedFile* cached = cached_file(cache_, path, size, mtime)) {
         result.match = cached->match;
-        post(std::move(result), generation);
+        answer();
         return;
     }
     load_database();
     // Without a database nothing is read: no checksum could say anything yet.
     if (db_.games.empty() || stopping_) {
-        post(std::move(result), generation);
+        answer();
         return;
     }
     FileDigest digest = digest_file(path.c_str(), &cancel_);
@@ -241,7 +267,7 @@ void Identifier::process(const IdentifyItem& item, uint64_t generation) {
         cache_dirty_ = true;
     }
     if (!cancel_)
-        post(std::move(result), generation);
+        answer();
 }
 
 void Identifier::save(bool prune) {

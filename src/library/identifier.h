@@ -49,6 +49,13 @@ class Identifier {
     void add(std::vector<IdentifyItem> items);
     // The results delivered since the last call, for the latest request.
     std::vector<IdentifyResult> take_results();
+    // The same in the batches the worker made, taken at no cost however many there are.
+    std::vector<std::vector<IdentifyResult>> take_result_batches();
+    // Takes back a batch of results once applied: what the worker made of it (the match's
+    // texts, the batch itself) is freed on the worker's thread, which made it; the caller frees
+    // the paths, which it made. Freeing many small blocks another thread made makes both wait
+    // for the allocator's lock of that thread's blocks.
+    void give_back(std::vector<IdentifyResult> batch);
     // True while paths of the latest request wait or are being read.
     bool busy();
 
@@ -56,7 +63,7 @@ class Identifier {
     // Under mutex_: true while paths of the latest request wait.
     bool waiting() const { return !added_.empty() || next_requested_ < requested_.size(); }
     void run();
-    void process(const IdentifyItem& item, uint64_t generation);
+    void process(IdentifyItem item, uint64_t generation);
     void check_dat_folder(uint64_t generation, const std::string& folder);
     void load_database();
     void post(IdentifyResult result, uint64_t generation);
@@ -83,7 +90,9 @@ class Identifier {
     uint64_t generation_ = 0;
     bool stop_ = false;
     bool working_ = false;
-    std::vector<IdentifyResult> results_;
+    // In batches of a bounded size: a single list growing to a million results would be
+    // moved whole, under the lock the main loop waits for, each time it grows.
+    std::vector<std::vector<IdentifyResult>> results_;
     GSource* delivery_ = nullptr;
     // What a new request replaced, given back on the worker's thread: the paths of a million
     // files take a good part of a second to free.
@@ -99,6 +108,7 @@ class Identifier {
     bool cache_loaded_ = false;
     bool cache_dirty_ = false;
     GameDatabase db_;
+    std::vector<IdentifyResult> next_batch_; // room for the next batch, made outside the lock
     std::string db_signature_;
     bool db_loaded_ = false;
     uint64_t checked_generation_ = UINT64_MAX;
