@@ -15,6 +15,7 @@
 #include "settings/value_lists.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
+#include "shell/handlers.h"
 #include "shell/navigation.h"
 #include "shell/page_fit.h"
 
@@ -239,7 +240,7 @@ bool build_piece(GuiState* gui, const char* name) {
     g_slist_free(all);
 
     // Only the handlers of the objects just added are still waiting to be connected.
-    gtk_builder_connect_signals(builder, gui);
+    connect_handlers(builder, gui);
     // Long captions wrap, so no page needs to be wider than the window: a section's when it is
     // put in place (or its tab is first shown), a system's pages when placed (navigation), the
     // dialog's now.

@@ -33,6 +33,7 @@
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
+#include "shell/handlers.h"
 #include "shell/icon.h"
 #include "shell/navigation.h"
 #include "shell/page_fit.h"
@@ -309,9 +310,9 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gui->frontend_log = GTK_TEXT_BUFFER(gtk_builder_get_object(gui->main_builder, "textbufferfe"));
     gui->emulator_log = GTK_TEXT_BUFFER(gtk_builder_get_object(gui->main_builder, "textbufferout"));
 
-    gtk_builder_connect_signals(gui->main_builder, gui);
-    gtk_builder_connect_signals(gui->system_builder, gui);
-    gtk_builder_connect_signals(gui->settings_builder, gui);
+    connect_handlers(gui->main_builder, gui);
+    connect_handlers(gui->system_builder, gui);
+    connect_handlers(gui->settings_builder, gui);
     // Long captions wrap, so no page needs to be wider than the window.
     // (For the settings pages, when their tab is first shown: see hide_unshown_tabs.)
 

@@ -1,7 +1,6 @@
 // Navigation of the main window: global sections, the selected system's pages swapped into
 // their boxes, the selected game in the status bar, and the first selections at start-up.
 #include <gdk/gdkkeysyms.h>
-#include <gmodule.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -10,6 +9,7 @@
 
 #include "harness.h"
 #include "settings_helpers.h"
+#include "shell/handlers.h"
 #include "shell/navigation.h"
 
 namespace {
@@ -369,16 +369,11 @@ std::vector<std::string> menu_path(GtkWidget* item) {
 }
 
 bool connected_to(gpointer object, const char* signal, const char* handler) {
-    GModule* self = g_module_open(nullptr, GModuleFlags(0));
-    gpointer symbol = nullptr;
-    bool found =
-        self != nullptr && g_module_symbol(self, handler, &symbol) &&
-        g_signal_handler_find(object, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_FUNC),
-                              g_signal_lookup(signal, G_OBJECT_TYPE(object)), 0, nullptr, symbol,
-                              nullptr) != 0;
-    if (self != nullptr)
-        g_module_close(self);
-    return found;
+    GCallback callback = find_handler(handler);
+    return callback != nullptr &&
+           g_signal_handler_find(object, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_FUNC),
+                                 g_signal_lookup(signal, G_OBJECT_TYPE(object)), 0, nullptr,
+                                 reinterpret_cast<gpointer>(callback), nullptr) != 0;
 }
 
 std::vector<std::string> tab_labels(GtkWidget* notebook) {
