@@ -1,5 +1,6 @@
 #include "shell/navigation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "launch/override_notes.h"
@@ -47,6 +48,31 @@ void put_in(GtkWidget* page, GtkWidget* box) {
     if (GtkWidget* parent = gtk_widget_get_parent(page))
         gtk_container_remove(GTK_CONTAINER(parent), page);
     gtk_container_add(GTK_CONTAINER(box), page);
+}
+
+// The system tabs scroll in a view of their own. A page asking another height than the one before
+// would be laid out twice, at the old width and again when the vertical bar comes or goes, and
+// an assistive technology is told of each widget's new bounds each time: the bar is set for the
+// new page's height before the layout.
+void set_scroll_bar_for(GtkWidget* tabs) {
+    GtkWidget* view = tabs != nullptr ? gtk_widget_get_parent(tabs) : nullptr;
+    GtkWidget* scrolled = view != nullptr ? gtk_widget_get_parent(view) : nullptr;
+    if (view == nullptr || !GTK_IS_VIEWPORT(view) || scrolled == nullptr ||
+        !GTK_IS_SCROLLED_WINDOW(scrolled) || !gtk_widget_get_mapped(scrolled))
+        return;
+    GtkAdjustment* down = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
+    const double shown = down != nullptr ? gtk_adjustment_get_page_size(down) : 0;
+    if (shown <= 0)
+        return;
+    GtkRequisition asked;
+    gtk_widget_size_request(tabs, &asked);
+    // What the view will make of it, and what the scrolled window judges the bar by.
+    const double upper = std::max<double>(asked.height, shown);
+    if ((gtk_adjustment_get_upper(down) > shown) == (upper > shown))
+        return;
+    const double value = std::min(gtk_adjustment_get_value(down), upper - shown);
+    gtk_adjustment_configure(down, value, 0, upper, gtk_adjustment_get_step_increment(down),
+                             gtk_adjustment_get_page_increment(down), shown);
 }
 
 } // namespace
@@ -111,6 +137,7 @@ void system_selected(GtkTreeSelection* selection, GuiState* gui) {
         else
             gtk_widget_hide(ntsc);
     }
+    set_scroll_bar_for(gui->system_notebook);
 }
 
 void game_selected(GtkTreeSelection* selection, GuiState* gui) {
