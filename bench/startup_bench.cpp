@@ -36,7 +36,7 @@ using namespace bench; // the shared pieces: clock, medians, idle wait, sandbox
 namespace {
 
 constexpr int kRounds = 7;
-constexpr int kExecRounds = 5;
+constexpr int kExecRounds = 11;
 // In-process start-up against parsing the documents alone, shown for where the time goes.
 // What a user waits for: the whole process, exec to its main window mapped, against a bare GTK 2
 // window program; and the memory the process holds once idle against the same.

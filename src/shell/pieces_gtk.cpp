@@ -53,6 +53,7 @@ const char* const kPieces[] = {"settings-video",
                                "inputdialog",
                                "datfolder",
                                "coversfolder",
+                               "logs",
                                nullptr};
 
 bool known_piece(const char* name) {
@@ -276,13 +277,16 @@ bool build_piece(GuiState* gui, const char* name) {
 
 namespace {
 
-void build_slot_page(GuiState* gui, GtkNotebook* notebook) {
-    if (notebook == nullptr)
-        return;
-    GtkWidget* page = gtk_notebook_get_nth_page(notebook, gtk_notebook_get_current_page(notebook));
-    const char* id = page != nullptr ? gtk_buildable_get_name(GTK_BUILDABLE(page)) : nullptr;
+void build_slot(GuiState* gui, GtkWidget* widget) {
+    const char* id = widget != nullptr ? gtk_buildable_get_name(GTK_BUILDABLE(widget)) : nullptr;
     if (id != nullptr && g_str_has_prefix(id, "slot-"))
         build_piece(gui, id + strlen("slot-"));
+}
+
+void build_slot_page(GuiState* gui, GtkNotebook* notebook) {
+    if (notebook != nullptr)
+        build_slot(gui,
+                   gtk_notebook_get_nth_page(notebook, gtk_notebook_get_current_page(notebook)));
 }
 
 } // namespace
@@ -295,6 +299,15 @@ void build_shown_pieces(GuiState* gui) {
     GtkWidget* page = gtk_notebook_get_nth_page(notebook, gtk_notebook_get_current_page(notebook));
     if (page == nullptr)
         return;
+    // A tab whose whole content is built when first shown (the logs).
+    if (GTK_IS_BIN(page))
+        build_slot(gui, gtk_bin_get_child(GTK_BIN(page)));
+    else if (GTK_IS_CONTAINER(page)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(page));
+        if (children != nullptr && children->next == nullptr)
+            build_slot(gui, GTK_WIDGET(children->data));
+        g_list_free(children);
+    }
     if (gui->global_notebook != nullptr && gtk_widget_is_ancestor(gui->global_notebook, page))
         build_slot_page(gui, GTK_NOTEBOOK(gui->global_notebook));
     if (gui->system_notebook != nullptr && gtk_widget_is_ancestor(gui->system_notebook, page))
