@@ -432,7 +432,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         return fail("Ошибка при синтаксическом анализе конфигурационного файла Mednafen'а.\n");
 
     // The options this emulator has, before the preferences add theirs.
-    gui->emulator_options = configuration_names(gui->option_values);
+    gui->emulator_options = configuration_names(gui->option_values, &gui->emulator_option_names);
 
     load_emu_options(prefs.get(), gui);
     prefs.reset();
@@ -548,6 +548,8 @@ void release_state(GuiState* gui) {
     if (gui->emulator_options != nullptr)
         g_hash_table_destroy(gui->emulator_options);
     gui->emulator_options = nullptr;
+    g_free(gui->emulator_option_names);
+    gui->emulator_option_names = nullptr;
     g_slist_free(gui->option_widgets);
     gui->option_widgets = nullptr;
     for (gchar** text :
