@@ -36,7 +36,7 @@ using namespace bench; // the shared pieces: clock, medians, idle wait, sandbox
 namespace {
 
 constexpr int kRounds = 7;
-constexpr int kExecRounds = 5;
+constexpr int kExecRounds = 11;
 // In-process start-up against parsing the documents alone, shown for where the time goes.
 // What a user waits for: the whole process, exec to its main window mapped, against a bare GTK 2
 // window program; and the memory the process holds once idle against the same.
@@ -65,7 +65,7 @@ template <typename F> auto timed(double& total, F&& call) {
 // Link-time wrappers (ld --wrap): every call start_up makes to these goes through here.
 extern "C" {
 guint __real_gtk_builder_add_from_string(GtkBuilder*, const gchar*, gsize, GError**);
-void __real_gtk_builder_connect_signals(GtkBuilder*, gpointer);
+void __real_gtk_builder_connect_signals_full(GtkBuilder*, GtkBuilderConnectFunc, gpointer);
 KeyFilePtr __real__Z10load_prefsP8GuiState(GuiState*);
 void __real__Z16load_emu_optionsP9_GKeyFileP8GuiState(GKeyFile*, GuiState*);
 gchar* __real__Z7get_cfgPKc14EmulatorSeriesP8GuiState(const char*, EmulatorSeries, GuiState*);
@@ -79,8 +79,9 @@ guint __wrap_gtk_builder_add_from_string(GtkBuilder* b, const gchar* text, gsize
     return timed(pieces.documents,
                  [&] { return __real_gtk_builder_add_from_string(b, text, n, e); });
 }
-void __wrap_gtk_builder_connect_signals(GtkBuilder* b, gpointer data) {
-    timed(pieces.signals, [&] { __real_gtk_builder_connect_signals(b, data); });
+void __wrap_gtk_builder_connect_signals_full(GtkBuilder* b, GtkBuilderConnectFunc f,
+                                             gpointer data) {
+    timed(pieces.signals, [&] { __real_gtk_builder_connect_signals_full(b, f, data); });
 }
 KeyFilePtr __wrap__Z10load_prefsP8GuiState(GuiState* gui) {
     return timed(pieces.prefs, [&] { return __real__Z10load_prefsP8GuiState(gui); });

@@ -42,12 +42,11 @@ struct CaptureState {
 extern CaptureState capture_state;
 
 extern "C" {
-G_MODULE_EXPORT void key_setting(GtkCellRenderer* renderer, GtkCellEditable* editable, gchar* path,
-                                 GuiState* gui);
-G_MODULE_EXPORT gboolean editable_key_cb(GtkWidget* widget, GdkEventKey* event, GuiState* gui);
-G_MODULE_EXPORT gboolean editable_mouse_cb(GtkWidget* widget, GdkEventButton* event, GuiState* gui);
-G_MODULE_EXPORT gboolean on_treeview_input_button_press_event(GtkWidget* widget,
-                                                              GdkEventButton* event, GuiState* gui);
+void key_setting(GtkCellRenderer* renderer, GtkCellEditable* editable, gchar* path, GuiState* gui);
+gboolean editable_key_cb(GtkWidget* widget, GdkEventKey* event, GuiState* gui);
+gboolean editable_mouse_cb(GtkWidget* widget, GdkEventButton* event, GuiState* gui);
+gboolean on_treeview_input_button_press_event(GtkWidget* widget, GdkEventButton* event,
+                                              GuiState* gui);
 }
 
 // Follows the keys pressed and released in `window`, so that a key already down when a

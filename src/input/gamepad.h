@@ -9,7 +9,7 @@ struct GuiState;
 
 extern "C" {
 // The preference "Управлять списком джойстиком".
-G_MODULE_EXPORT void on_gamepadlist_toggled(GtkToggleButton* button, GuiState* gui);
+void on_gamepadlist_toggled(GtkToggleButton* button, GuiState* gui);
 }
 
 // Watches the main window: its joysticks are read while it is active, and let go otherwise.

@@ -8,11 +8,10 @@
 struct GuiState;
 
 extern "C" {
-G_MODULE_EXPORT void on_input_clicked(GtkButton* button, GuiState* gui);
-G_MODULE_EXPORT void switch_page(GtkNotebook* notebook, gpointer page, guint page_num,
-                                 GuiState* gui);
-G_MODULE_EXPORT gboolean close_input(GtkWidget* widget, GdkEvent* event, GuiState* gui);
-G_MODULE_EXPORT void cancel_input(GtkButton* button, GuiState* gui);
+void on_input_clicked(GtkButton* button, GuiState* gui);
+void switch_page(GtkNotebook* notebook, gpointer page, guint page_num, GuiState* gui);
+gboolean close_input(GtkWidget* widget, GdkEvent* event, GuiState* gui);
+void cancel_input(GtkButton* button, GuiState* gui);
 }
 
 // Shows tabs 1 to count of the port notebook and selects "port1.".

@@ -35,13 +35,12 @@ void launch_other_file(GuiState* gui, const char* path);
 
 extern "C" {
 // Launches rom_path unless the emulator runs already or no game is selected.
-G_MODULE_EXPORT void row_exec(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column,
-                              GuiState* gui);
-G_MODULE_EXPORT void play_exec(GtkButton* button, GuiState* gui);
+void row_exec(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn* column, GuiState* gui);
+void play_exec(GtkButton* button, GuiState* gui);
 // Launches a file picked in a chooser; the selected game stays selected.
-G_MODULE_EXPORT void open_rom(GtkMenuItem* item, GuiState* gui);
+void open_rom(GtkMenuItem* item, GuiState* gui);
 // "Остановить эмулятор" (the button beside the launch button and the menu item).
-G_MODULE_EXPORT void on_stop_emulator(GtkWidget* widget, GuiState* gui);
+void on_stop_emulator(GtkWidget* widget, GuiState* gui);
 // The end of the emulator's run: its output, its error, the window and the buttons.
-G_MODULE_EXPORT void child_watch(GPid pid, gint status, gpointer gui);
+void child_watch(GPid pid, gint status, gpointer gui);
 }

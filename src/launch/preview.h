@@ -27,5 +27,5 @@ GtkWidget* command_preview_window(GuiState* gui);
 
 extern "C" {
 // "Показать командную строку…": opens the view for the selected game.
-G_MODULE_EXPORT void show_command_line(GtkMenuItem* item, GuiState* gui);
+void show_command_line(GtkMenuItem* item, GuiState* gui);
 }

@@ -11,7 +11,7 @@
 struct GuiState;
 
 extern "C" {
-G_MODULE_EXPORT void on_datfolder_file_set(GtkFileChooserButton* chooser, GuiState* gui);
+void on_datfolder_file_set(GtkFileChooserButton* chooser, GuiState* gui);
 }
 
 // The DAT folder in use: the one chosen, else the default ($XDG_DATA_HOME/rovena/dat). Never

@@ -9,29 +9,28 @@
 struct GuiState;
 
 extern "C" {
-G_MODULE_EXPORT void open_folder(GtkWidget* widget, GuiState* gui);
-G_MODULE_EXPORT void remove_folder(GtkWidget* widget, GuiState* gui);
+void open_folder(GtkWidget* widget, GuiState* gui);
+void remove_folder(GtkWidget* widget, GuiState* gui);
 // Rebuilds the game list for the folder active in "cbpath"; also called with no combo.
-G_MODULE_EXPORT void fill_list(GtkComboBox* combo, GuiState* gui);
-G_MODULE_EXPORT void header_clicked(GtkTreeViewColumn* column, GuiState* gui);
-G_MODULE_EXPORT void on_radiomenuall_activate(GtkMenuItem* item, GuiState* gui);
-G_MODULE_EXPORT void on_radiomenuzip_activate(GtkMenuItem* item, GuiState* gui);
-G_MODULE_EXPORT void on_radiomenucue_activate(GtkMenuItem* item, GuiState* gui);
-G_MODULE_EXPORT void on_normalmenu_activate(GtkMenuItem* item, GuiState* gui);
-G_MODULE_EXPORT void on_recursivemenu_activate(GtkMenuItem* item, GuiState* gui);
-G_MODULE_EXPORT void add_host(GtkWidget* widget, GuiState* gui);
-G_MODULE_EXPORT void remove_host(GtkWidget* widget, GuiState* gui);
+void fill_list(GtkComboBox* combo, GuiState* gui);
+void header_clicked(GtkTreeViewColumn* column, GuiState* gui);
+void on_radiomenuall_activate(GtkMenuItem* item, GuiState* gui);
+void on_radiomenuzip_activate(GtkMenuItem* item, GuiState* gui);
+void on_radiomenucue_activate(GtkMenuItem* item, GuiState* gui);
+void on_normalmenu_activate(GtkMenuItem* item, GuiState* gui);
+void on_recursivemenu_activate(GtkMenuItem* item, GuiState* gui);
+void add_host(GtkWidget* widget, GuiState* gui);
+void remove_host(GtkWidget* widget, GuiState* gui);
 // Walks the listed folder again ("Обновить список", F5).
-G_MODULE_EXPORT void refresh_list(GtkWidget* widget, GuiState* gui);
+void refresh_list(GtkWidget* widget, GuiState* gui);
 // The list's context menu: a right click on a row, or the menu key.
-G_MODULE_EXPORT gboolean gamelist_button_press(GtkWidget* view, GdkEventButton* event,
-                                               GuiState* gui);
-G_MODULE_EXPORT gboolean gamelist_popup_menu(GtkWidget* view, GuiState* gui);
+gboolean gamelist_button_press(GtkWidget* view, GdkEventButton* event, GuiState* gui);
+gboolean gamelist_popup_menu(GtkWidget* view, GuiState* gui);
 // The search entry: typing filters the list, Escape and the clear icon empty it.
-G_MODULE_EXPORT void search_changed(GtkEditable* entry, GuiState* gui);
-G_MODULE_EXPORT gboolean search_key_press(GtkWidget* entry, GdkEventKey* event, GuiState* gui);
-G_MODULE_EXPORT void search_icon_press(GtkEntry* entry, GtkEntryIconPosition position,
-                                       GdkEvent* event, GuiState* gui);
+void search_changed(GtkEditable* entry, GuiState* gui);
+gboolean search_key_press(GtkWidget* entry, GdkEventKey* event, GuiState* gui);
+void search_icon_press(GtkEntry* entry, GtkEntryIconPosition position, GdkEvent* event,
+                       GuiState* gui);
 }
 
 // Shows only the rows whose file name or game name holds the search entry's text.
@@ -52,7 +51,7 @@ void show_own_settings_marks(GuiState* gui);
 
 extern "C" {
 // "Удалить настройки игры" of the list's menu: the selected game's own file, after a question.
-G_MODULE_EXPORT void on_deletesettingsmenuitem_activate(GtkMenuItem* item, GuiState* gui);
+void on_deletesettingsmenuitem_activate(GtkMenuItem* item, GuiState* gui);
 }
 
 // Shows `rows` as the game list instead of the folder's, in their order read in the header's

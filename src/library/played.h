@@ -17,12 +17,12 @@ constexpr int kShowRecent = 1;
 constexpr int kShowFavourites = 2;
 
 extern "C" {
-G_MODULE_EXPORT void on_showfoldermenu_activate(GtkMenuItem* item, GuiState* gui);
-G_MODULE_EXPORT void on_showrecentmenu_activate(GtkMenuItem* item, GuiState* gui);
-G_MODULE_EXPORT void on_showfavouritesmenu_activate(GtkMenuItem* item, GuiState* gui);
+void on_showfoldermenu_activate(GtkMenuItem* item, GuiState* gui);
+void on_showrecentmenu_activate(GtkMenuItem* item, GuiState* gui);
+void on_showfavouritesmenu_activate(GtkMenuItem* item, GuiState* gui);
 // Adds the selected game to the favourites, or takes it out.
-G_MODULE_EXPORT void on_favouritemenuitem_activate(GtkMenuItem* item, GuiState* gui);
-G_MODULE_EXPORT void on_coversfolder_selection_changed(GtkFileChooser* chooser, GuiState* gui);
+void on_favouritemenuitem_activate(GtkMenuItem* item, GuiState* gui);
+void on_coversfolder_selection_changed(GtkFileChooser* chooser, GuiState* gui);
 }
 
 // Sets up the details pane, the list's marks, its context menu and Ctrl+D, and starts reading

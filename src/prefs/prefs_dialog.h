@@ -6,14 +6,14 @@
 struct GuiState;
 
 extern "C" {
-G_MODULE_EXPORT void on_preferences_activate(GtkMenuItem* item, GuiState* gui);
-G_MODULE_EXPORT void cancel_prefs(GtkButton* button, GuiState* gui);
-G_MODULE_EXPORT gboolean close_prefs(GtkWidget* widget, GdkEvent* event, GuiState* gui);
-G_MODULE_EXPORT void on_showtooltips_toggled(GtkToggleButton* button, GuiState* gui);
-G_MODULE_EXPORT void on_rbnothing_activate(GtkButton* button, GuiState* gui);
-G_MODULE_EXPORT void on_rbminimize_activate(GtkButton* button, GuiState* gui);
-G_MODULE_EXPORT void on_rbhide_activate(GtkButton* button, GuiState* gui);
-G_MODULE_EXPORT void show_about(GtkMenuItem* item, GuiState* gui);
+void on_preferences_activate(GtkMenuItem* item, GuiState* gui);
+void cancel_prefs(GtkButton* button, GuiState* gui);
+gboolean close_prefs(GtkWidget* widget, GdkEvent* event, GuiState* gui);
+void on_showtooltips_toggled(GtkToggleButton* button, GuiState* gui);
+void on_rbnothing_activate(GtkButton* button, GuiState* gui);
+void on_rbminimize_activate(GtkButton* button, GuiState* gui);
+void on_rbhide_activate(GtkButton* button, GuiState* gui);
+void show_about(GtkMenuItem* item, GuiState* gui);
 }
 // "toggled" of the "Visible" column of the systems list in the preferences dialog.
 void on_cell_toggled(GtkCellRendererToggle* renderer, gchar* path, GuiState* gui);

@@ -65,8 +65,8 @@ gchar* combo_active_text(GtkComboBox* combo);
 
 extern "C" {
 // Change handlers of the bound widgets: store the value text and mark the option changed.
-G_MODULE_EXPORT void toggle_changed(GtkToggleButton* toggle, GuiState* gui);
-G_MODULE_EXPORT void combo_changed(GtkComboBox* combo, GuiState* gui);
-G_MODULE_EXPORT void adj_changed(GtkWidget* spin_or_scale, GuiState* gui);
-G_MODULE_EXPORT void entry_changed(GtkEntry* entry, GuiState* gui);
+void toggle_changed(GtkToggleButton* toggle, GuiState* gui);
+void combo_changed(GtkComboBox* combo, GuiState* gui);
+void adj_changed(GtkWidget* spin_or_scale, GuiState* gui);
+void entry_changed(GtkEntry* entry, GuiState* gui);
 }

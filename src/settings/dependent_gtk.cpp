@@ -41,29 +41,29 @@ void run_path_chooser(const char* title, GtkFileChooserAction action, GtkEntry* 
 
 extern "C" {
 
-G_MODULE_EXPORT void cbvideodrv_changed_cb(GtkComboBox* combo, GtkWidget* target) {
+void cbvideodrv_changed_cb(GtkComboBox* combo, GtkWidget* target) {
     set_sensitive_if(target, gtk_combo_box_get_active(combo) == kFirstRow);
 }
 
-G_MODULE_EXPORT void on_vbmode2_changed(GtkComboBox* combo, GtkWidget* target) {
+void on_vbmode2_changed(GtkComboBox* combo, GtkWidget* target) {
     set_sensitive_if(target, gtk_combo_box_get_active(combo) != kFirstRow);
 }
 
-G_MODULE_EXPORT void on_ntsc_changed(GtkComboBox* combo, GtkWidget* target) {
+void on_ntsc_changed(GtkComboBox* combo, GtkWidget* target) {
     const int row = gtk_combo_box_get_active(combo);
     set_sensitive_if(target, row == kNtscPresetNone || row == kNtscPresetDisabled);
 }
 
-G_MODULE_EXPORT void on_audio_changed(GtkComboBox* combo, GtkWidget* target) {
+void on_audio_changed(GtkComboBox* combo, GtkWidget* target) {
     g_autofree gchar* driver = combo_active_text(combo);
     set_sensitive_if(target, sound_driver_takes_period_time(driver));
 }
 
-G_MODULE_EXPORT void on_tblur_toggled(GtkToggleButton* toggle, GtkWidget* target) {
+void on_tblur_toggled(GtkToggleButton* toggle, GtkWidget* target) {
     set_sensitive_if(target, gtk_toggle_button_get_active(toggle));
 }
 
-G_MODULE_EXPORT void on_tbsound_toggled(GtkToggleButton* toggle, GtkWidget* container) {
+void on_tbsound_toggled(GtkToggleButton* toggle, GtkWidget* container) {
     const bool active = gtk_toggle_button_get_active(toggle);
     GList* children = gtk_container_get_children(GTK_CONTAINER(container));
     for (GList* l = children; l != nullptr; l = l->next) {
@@ -75,7 +75,7 @@ G_MODULE_EXPORT void on_tbsound_toggled(GtkToggleButton* toggle, GtkWidget* cont
     g_list_free(children);
 }
 
-G_MODULE_EXPORT void on_entry_color_changed(GtkEntry* entry, GtkColorButton* button) {
+void on_entry_color_changed(GtkEntry* entry, GtkColorButton* button) {
     Rgb16 rgb;
     // A text that is no colour can only come from the configuration file; the
     // button then keeps showing its previous colour.
@@ -88,7 +88,7 @@ G_MODULE_EXPORT void on_entry_color_changed(GtkEntry* entry, GtkColorButton* but
     gtk_color_button_set_color(button, &color);
 }
 
-G_MODULE_EXPORT void on_cbvbdefault_color_set(GtkColorButton* button, GtkEntry* entry) {
+void on_cbvbdefault_color_set(GtkColorButton* button, GtkEntry* entry) {
     GdkColor color;
     gtk_color_button_get_color(button, &color);
     Rgb8 rgb;
@@ -98,16 +98,15 @@ G_MODULE_EXPORT void on_cbvbdefault_color_set(GtkColorButton* button, GtkEntry* 
     gtk_entry_set_text(entry, color_text_write(rgb).c_str());
 }
 
-G_MODULE_EXPORT void on_button_entry_clicked_folder(GtkButton*, GtkEntry* entry) {
+void on_button_entry_clicked_folder(GtkButton*, GtkEntry* entry) {
     run_path_chooser("Выберите папку...", GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, entry);
 }
 
-G_MODULE_EXPORT void on_button_entry_clicked(GtkButton*, GtkEntry* entry) {
+void on_button_entry_clicked(GtkButton*, GtkEntry* entry) {
     run_path_chooser("Выберите файл ...", GTK_FILE_CHOOSER_ACTION_OPEN, entry);
 }
 
-G_MODULE_EXPORT void on_entry_icon_release(GtkEntry* entry, GtkEntryIconPosition, GdkEvent*,
-                                           gpointer) {
+void on_entry_icon_release(GtkEntry* entry, GtkEntryIconPosition, GdkEvent*, gpointer) {
     gtk_entry_set_text(entry, "");
 }
 }

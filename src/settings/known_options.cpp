@@ -15,13 +15,22 @@ bool known_key(GHashTable* known, const char* key) {
 
 } // namespace
 
-GHashTable* configuration_names(GHashTable* option_values) {
-    GHashTable* names = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, nullptr);
+GHashTable* configuration_names(GHashTable* option_values, gchar** block) {
+    GHashTable* names = g_hash_table_new(g_str_hash, g_str_equal);
+    size_t size = 0;
     GHashTableIter iter;
     gpointer key = nullptr;
     g_hash_table_iter_init(&iter, option_values);
     while (g_hash_table_iter_next(&iter, &key, nullptr))
-        g_hash_table_add(names, g_strdup(static_cast<const char*>(key)));
+        size += strlen(static_cast<const char*>(key)) + 1;
+    gchar* at = *block = static_cast<gchar*>(g_malloc(size > 0 ? size : 1));
+    g_hash_table_iter_init(&iter, option_values);
+    while (g_hash_table_iter_next(&iter, &key, nullptr)) {
+        const size_t length = strlen(static_cast<const char*>(key)) + 1;
+        memcpy(at, key, length);
+        g_hash_table_add(names, at);
+        at += length;
+    }
     return names;
 }
 

@@ -6,8 +6,10 @@
 #include <glib.h>
 
 // The set of option names (without "-") the configuration held: the keys of `option_values`
-// right after the configuration was read. New set of owned strings.
-GHashTable* configuration_names(GHashTable* option_values);
+// right after the configuration was read. New set; its strings are copies kept in one block,
+// stored in `*block` (freed with g_free once the set is gone): a 1.x configuration has over
+// 7,000 options.
+GHashTable* configuration_names(GHashTable* option_values, gchar** block);
 
 // Whether the emulator knows the full option name (with "-"). Without a set, nothing was read
 // to judge by, and every option counts as known.

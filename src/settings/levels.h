@@ -94,5 +94,5 @@ void forget_own_files(GuiState* gui);
 bool delete_game_settings(GuiState* gui, const char* game);
 
 extern "C" {
-G_MODULE_EXPORT void level_changed(GtkComboBox* combo, GuiState* gui);
+void level_changed(GtkComboBox* combo, GuiState* gui);
 }

@@ -118,10 +118,21 @@ std::vector<GtkLabel*> captions(GtkWidget* widget) {
     return found;
 }
 
+// Every page switch styles every caption again, mostly as it was: a label given its attributes
+// lays its text out anew and has the page laid out again, each widget's new bounds told to an
+// assistive technology; the same attributes are not set again.
+void set_caption_attributes(GtkLabel* label, PangoAttrList* attributes) {
+    PangoAttrList* current = gtk_label_get_attributes(label);
+    if (current == attributes ||
+        (current != nullptr && attributes != nullptr && pango_attr_list_equal(current, attributes)))
+        return;
+    gtk_label_set_attributes(label, attributes);
+}
+
 void style_captions(GtkWidget* widget, bool bold, bool faulty) {
     for (GtkLabel* label : captions(widget)) {
         if (!bold && !faulty) {
-            gtk_label_set_attributes(label, nullptr);
+            set_caption_attributes(label, nullptr);
             continue;
         }
         PangoAttrList* attributes = pango_attr_list_new();
@@ -129,7 +140,7 @@ void style_captions(GtkWidget* widget, bool bold, bool faulty) {
             pango_attr_list_insert(attributes, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
         if (faulty)
             pango_attr_list_insert(attributes, pango_attr_foreground_new(0xc000, 0, 0));
-        gtk_label_set_attributes(label, attributes);
+        set_caption_attributes(label, attributes);
         pango_attr_list_unref(attributes);
     }
 }
@@ -442,7 +453,6 @@ void update_level_choice(GuiState* gui) {
     if (combo != nullptr && GTK_IS_COMBO_BOX(combo)) {
         GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)));
         l.filling = true;
-        gtk_list_store_clear(store);
         g_autofree gchar* system =
             g_utf8_make_valid(gui->system_name != nullptr ? gui->system_name : module.c_str(), -1);
         g_autofree gchar* name = g_utf8_make_valid(
@@ -450,9 +460,23 @@ void update_level_choice(GuiState* gui) {
         const std::string rows[] = {"для всех игр", std::string("для системы ") + system,
                                     std::string("для игры «") + name + "»"};
         const int offered = module.empty() ? 1 : game_offered ? 3 : 2;
-        for (int row = 0; row < offered; ++row)
-            gtk_list_store_insert_with_values(store, nullptr, row, 0, rows[row].c_str(), 1, row,
-                                              -1);
+        // Each system switch comes here: rows that stay are renamed in place, as emptying the
+        // list would remove and add the rows' menu items (and tell an assistive technology so).
+        GtkTreeModel* model = GTK_TREE_MODEL(store);
+        if (gtk_tree_model_iter_n_children(model, nullptr) != offered)
+            gtk_list_store_clear(store);
+        for (int row = 0; row < offered; ++row) {
+            GtkTreeIter iter;
+            if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, row)) {
+                gtk_list_store_insert_with_values(store, nullptr, row, 0, rows[row].c_str(), 1, row,
+                                                  -1);
+                continue;
+            }
+            g_autofree gchar* text = nullptr;
+            gtk_tree_model_get(model, &iter, 0, &text, -1);
+            if (g_strcmp0(text, rows[row].c_str()) != 0)
+                gtk_list_store_set(store, &iter, 0, rows[row].c_str(), 1, row, -1);
+        }
         gtk_combo_box_set_active(GTK_COMBO_BOX(combo), int(level));
         gtk_widget_set_sensitive(GTK_WIDGET(combo), offered > 1);
         l.filling = false;

@@ -3,9 +3,13 @@
 
 void quit(GtkWidget* widget, gpointer gui);
 
-G_MODULE_EXPORT gboolean delete (GtkWidget* window, GdkEvent* event, gpointer gui) {
+static gboolean delete (GtkWidget* window, GdkEvent* event, gpointer gui) {
     (void)event;
     quit(window, gui);
     /* The main loop is ending; keep the window for whoever still holds it. */
     return TRUE;
+}
+
+GCallback window_delete_handler(void) {
+    return G_CALLBACK(delete);
 }

@@ -116,6 +116,7 @@ struct GuiState {
     // The option names (without "-") the emulator's configuration held when start-up read it,
     // before the preferences were merged: the options this emulator has. nullptr: not known.
     GHashTable* emulator_options = nullptr;
+    gchar* emulator_option_names = nullptr; // the strings of emulator_options, one block
     // Where each changed option's value came from (settings/option_origin.h).
     GHashTable* option_origins = nullptr;
     // The folder walks of the game list (library/library_gtk.cpp), owned by that module.

@@ -1,5 +1,6 @@
 #include "shell/navigation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "launch/override_notes.h"
@@ -40,13 +41,66 @@ void take_out(GtkWidget* page, GtkWidget* box) {
         gtk_container_remove(GTK_CONTAINER(box), page);
 }
 
+const char kLeftScreenKey[] = "rovena-left-screen";
+const char kLabelsFollowedKey[] = "rovena-labels-followed";
+
+// A page out of its box is on no screen. Coming back to one, a GTK label reads its text again
+// for that screen's settings and drops its layout, so every caption is measured again and the
+// whole page laid out anew (each widget's new bounds told to an assistive technology). Back on
+// the screen it left, the label keeps what it had; a label's first screen is GTK's to handle.
+void label_screen_changed(GtkWidget* label, GdkScreen* previous, gpointer) {
+    if (previous != nullptr) {
+        g_object_set_data(G_OBJECT(label), kLeftScreenKey, previous);
+        return;
+    }
+    if (gtk_widget_has_screen(label) &&
+        g_object_get_data(G_OBJECT(label), kLeftScreenKey) == gtk_widget_get_screen(label))
+        g_signal_stop_emission_by_name(label, "screen-changed");
+}
+
+void follow_labels(GtkWidget* widget, gpointer) {
+    if (GTK_IS_LABEL(widget))
+        g_signal_connect(widget, "screen-changed", G_CALLBACK(label_screen_changed), nullptr);
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), follow_labels, nullptr);
+}
+
 void put_in(GtkWidget* page, GtkWidget* box) {
     if (page == nullptr || box == nullptr)
         return;
     // A page can only be in one box; a stray parent would make the add fail.
     if (GtkWidget* parent = gtk_widget_get_parent(page))
         gtk_container_remove(GTK_CONTAINER(parent), page);
+    if (g_object_get_data(G_OBJECT(page), kLabelsFollowedKey) == nullptr) {
+        g_object_set_data(G_OBJECT(page), kLabelsFollowedKey, GINT_TO_POINTER(1));
+        follow_labels(page, nullptr);
+    }
     gtk_container_add(GTK_CONTAINER(box), page);
+}
+
+// The system tabs scroll in a view of their own. A page asking another height than the one before
+// would be laid out twice, at the old width and again when the vertical bar comes or goes, and
+// an assistive technology is told of each widget's new bounds each time: the bar is set for the
+// new page's height before the layout.
+void set_scroll_bar_for(GtkWidget* tabs) {
+    GtkWidget* view = tabs != nullptr ? gtk_widget_get_parent(tabs) : nullptr;
+    GtkWidget* scrolled = view != nullptr ? gtk_widget_get_parent(view) : nullptr;
+    if (view == nullptr || !GTK_IS_VIEWPORT(view) || scrolled == nullptr ||
+        !GTK_IS_SCROLLED_WINDOW(scrolled) || !gtk_widget_get_mapped(scrolled))
+        return;
+    GtkAdjustment* down = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
+    const double shown = down != nullptr ? gtk_adjustment_get_page_size(down) : 0;
+    if (shown <= 0)
+        return;
+    GtkRequisition asked;
+    gtk_widget_size_request(tabs, &asked);
+    // What the view will make of it, and what the scrolled window judges the bar by.
+    const double upper = std::max<double>(asked.height, shown);
+    if ((gtk_adjustment_get_upper(down) > shown) == (upper > shown))
+        return;
+    const double value = std::min(gtk_adjustment_get_value(down), upper - shown);
+    gtk_adjustment_configure(down, value, 0, upper, gtk_adjustment_get_step_increment(down),
+                             gtk_adjustment_get_page_increment(down), shown);
 }
 
 } // namespace
@@ -111,6 +165,7 @@ void system_selected(GtkTreeSelection* selection, GuiState* gui) {
         else
             gtk_widget_hide(ntsc);
     }
+    set_scroll_bar_for(gui->system_notebook);
 }
 
 void game_selected(GtkTreeSelection* selection, GuiState* gui) {

@@ -1,5 +1,6 @@
 // The parts of the interface built when first needed: the main window's sections and system
-// tabs other than the first ones (each in an empty box "slot-NAME" of the main document), the
+// tabs other than the first ones and its logs tab (each in an empty box "slot-NAME" of the main
+// document), the
 // preferences' folder choosers (the same in the preferences document), every system's pages and
 // the input dialog (objects of the system document). Start-up builds what the window shows; the
 // rest waits until it is shown, opened or asked for.
@@ -22,8 +23,8 @@ GBytes* embedded_piece(const char* name);
 bool build_piece(GuiState* gui, const char* name);
 bool piece_built(const GuiState* gui, const char* name);
 
-// Builds what the main window shows now: the section of the settings tab, the selected tab of
-// the systems tab.
+// Builds what the main window shows now: the logs tab, the section of the settings tab, the
+// selected tab of the systems tab.
 void build_shown_pieces(GuiState* gui);
 
 // Builds every piece, as if every page had been shown and the input dialog opened.

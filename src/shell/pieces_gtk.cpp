@@ -15,6 +15,7 @@
 #include "settings/value_lists.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
+#include "shell/handlers.h"
 #include "shell/navigation.h"
 #include "shell/page_fit.h"
 
@@ -52,6 +53,7 @@ const char* const kPieces[] = {"settings-video",
                                "inputdialog",
                                "datfolder",
                                "coversfolder",
+                               "logs",
                                nullptr};
 
 bool known_piece(const char* name) {
@@ -239,7 +241,7 @@ bool build_piece(GuiState* gui, const char* name) {
     g_slist_free(all);
 
     // Only the handlers of the objects just added are still waiting to be connected.
-    gtk_builder_connect_signals(builder, gui);
+    connect_handlers(builder, gui);
     // Long captions wrap, so no page needs to be wider than the window: a section's when it is
     // put in place (or its tab is first shown), a system's pages when placed (navigation), the
     // dialog's now.
@@ -275,13 +277,16 @@ bool build_piece(GuiState* gui, const char* name) {
 
 namespace {
 
-void build_slot_page(GuiState* gui, GtkNotebook* notebook) {
-    if (notebook == nullptr)
-        return;
-    GtkWidget* page = gtk_notebook_get_nth_page(notebook, gtk_notebook_get_current_page(notebook));
-    const char* id = page != nullptr ? gtk_buildable_get_name(GTK_BUILDABLE(page)) : nullptr;
+void build_slot(GuiState* gui, GtkWidget* widget) {
+    const char* id = widget != nullptr ? gtk_buildable_get_name(GTK_BUILDABLE(widget)) : nullptr;
     if (id != nullptr && g_str_has_prefix(id, "slot-"))
         build_piece(gui, id + strlen("slot-"));
+}
+
+void build_slot_page(GuiState* gui, GtkNotebook* notebook) {
+    if (notebook != nullptr)
+        build_slot(gui,
+                   gtk_notebook_get_nth_page(notebook, gtk_notebook_get_current_page(notebook)));
 }
 
 } // namespace
@@ -294,6 +299,15 @@ void build_shown_pieces(GuiState* gui) {
     GtkWidget* page = gtk_notebook_get_nth_page(notebook, gtk_notebook_get_current_page(notebook));
     if (page == nullptr)
         return;
+    // A tab whose whole content is built when first shown (the logs).
+    if (GTK_IS_BIN(page))
+        build_slot(gui, gtk_bin_get_child(GTK_BIN(page)));
+    else if (GTK_IS_CONTAINER(page)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(page));
+        if (children != nullptr && children->next == nullptr)
+            build_slot(gui, GTK_WIDGET(children->data));
+        g_list_free(children);
+    }
     if (gui->global_notebook != nullptr && gtk_widget_is_ancestor(gui->global_notebook, page))
         build_slot_page(gui, GTK_NOTEBOOK(gui->global_notebook));
     if (gui->system_notebook != nullptr && gtk_widget_is_ancestor(gui->system_notebook, page))

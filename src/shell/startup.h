@@ -48,5 +48,5 @@ void release_state(GuiState* gui);
 
 extern "C" {
 // "activate" of the quit menu item; also run by the main window's "delete-event".
-G_MODULE_EXPORT void quit(GtkWidget* widget, GuiState* gui);
+void quit(GtkWidget* widget, GuiState* gui);
 }

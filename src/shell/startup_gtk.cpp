@@ -34,6 +34,7 @@
 #include "shell/emulator_cfg_gtk.h"
 #include "shell/glib_ptr.h"
 #include "shell/gui_state.h"
+#include "shell/handlers.h"
 #include "shell/icon.h"
 #include "shell/navigation.h"
 #include "shell/page_fit.h"
@@ -311,9 +312,9 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gui->frontend_log = GTK_TEXT_BUFFER(gtk_builder_get_object(gui->main_builder, "textbufferfe"));
     gui->emulator_log = GTK_TEXT_BUFFER(gtk_builder_get_object(gui->main_builder, "textbufferout"));
 
-    gtk_builder_connect_signals(gui->main_builder, gui);
-    gtk_builder_connect_signals(gui->system_builder, gui);
-    gtk_builder_connect_signals(gui->settings_builder, gui);
+    connect_handlers(gui->main_builder, gui);
+    connect_handlers(gui->system_builder, gui);
+    connect_handlers(gui->settings_builder, gui);
     // Long captions wrap, so no page needs to be wider than the window.
     // (For the settings pages, when their tab is first shown: see hide_unshown_tabs.)
 
@@ -433,7 +434,7 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
         return fail("Ошибка при синтаксическом анализе конфигурационного файла Mednafen'а.\n");
 
     // The options this emulator has, before the preferences add theirs.
-    gui->emulator_options = configuration_names(gui->option_values);
+    gui->emulator_options = configuration_names(gui->option_values, &gui->emulator_option_names);
 
     load_emu_options(prefs.get(), gui);
     prefs.reset();
@@ -549,6 +550,8 @@ void release_state(GuiState* gui) {
     if (gui->emulator_options != nullptr)
         g_hash_table_destroy(gui->emulator_options);
     gui->emulator_options = nullptr;
+    g_free(gui->emulator_option_names);
+    gui->emulator_option_names = nullptr;
     g_slist_free(gui->option_widgets);
     gui->option_widgets = nullptr;
     for (gchar** text :

@@ -1,6 +1,5 @@
 // Widgets that follow other widgets, colour entries and their colour buttons, path choosers
 // and the overclocking frame, on the real documents after the real start-up.
-#include <gmodule.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -10,6 +9,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "settings/dependent.h"
+#include "shell/handlers.h"
 
 namespace {
 
@@ -469,33 +470,21 @@ TEST_F(Choosers, DismissedChooserChangesNothing) {
 // ---------------------------------------------------------------------------------------------
 // Handler names
 
-// Documents find these by name; on_entry_icon_release is named by none, so the document check
-// of the start-up tests cannot vouch for it.
-TEST(DependentHandlers, AreExportedUnderTheirNames) {
-    GModule* self = g_module_open(nullptr, GModuleFlags(0));
-    ASSERT_NE(self, nullptr);
+// Documents find these by name.
+TEST(DependentHandlers, AreFoundUnderTheirNames) {
     for (const char* name :
          {"cbvideodrv_changed_cb", "on_vbmode2_changed", "on_ntsc_changed", "on_audio_changed",
           "on_tblur_toggled", "on_tbsound_toggled", "on_entry_color_changed",
-          "on_cbvbdefault_color_set", "on_button_entry_clicked_folder", "on_button_entry_clicked",
-          "on_entry_icon_release"}) {
-        gpointer symbol = nullptr;
-        EXPECT_TRUE(g_module_symbol(self, name, &symbol)) << name;
-    }
-    g_module_close(self);
+          "on_cbvbdefault_color_set", "on_button_entry_clicked_folder", "on_button_entry_clicked"})
+        EXPECT_NE(find_handler(name), nullptr) << name;
+    EXPECT_EQ(find_handler("on_no_such_handler"), nullptr);
 }
 
 TEST_F(StartedApp, IconReleaseEmptiesTheEntryAndRecordsIt) {
     GtkWidget* entry = app_->system_widget("-pcfx.bios");
     ASSERT_NE(entry, nullptr);
     gtk_entry_set_text(GTK_ENTRY(entry), "pcfx.rom");
-    GModule* self = g_module_open(nullptr, GModuleFlags(0));
-    gpointer symbol = nullptr;
-    ASSERT_TRUE(g_module_symbol(self, "on_entry_icon_release", &symbol));
-    g_module_close(self);
-    using IconRelease = void (*)(GtkEntry*, GtkEntryIconPosition, GdkEvent*, gpointer);
-    reinterpret_cast<IconRelease>(symbol)(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY, nullptr,
-                                          app_->gui());
+    on_entry_icon_release(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY, nullptr, app_->gui());
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "");
     EXPECT_STREQ(app_->value("pcfx.bios"), "");
     EXPECT_TRUE(app_->changed("-pcfx.bios"));

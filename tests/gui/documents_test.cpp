@@ -222,10 +222,12 @@ TEST_F(DocumentsTest, EveryLaterPartIsKnownAndHasItsPlace) {
     for (gchar** file = files; *file != nullptr; ++file)
         embedded.insert(std::string(*file).substr(0, std::strlen(*file) - std::strlen(".ui")));
     EXPECT_EQ(known, embedded);
-    // The main window's sections and the preferences' choosers have a slot; no system part.
+    // The main window's sections and logs tab and the preferences' choosers have a slot; no
+    // system part.
     const std::set<std::string> choosers = {"datfolder", "coversfolder"};
     for (const std::string& piece : known) {
-        const bool section = piece.rfind("settings-", 0) == 0 || piece.rfind("systems-", 0) == 0;
+        const bool section =
+            piece.rfind("settings-", 0) == 0 || piece.rfind("systems-", 0) == 0 || piece == "logs";
         EXPECT_EQ(g_documents[0]->facts.classes.count("slot-" + piece), section ? 1u : 0u) << piece;
         EXPECT_EQ(g_documents[2]->facts.classes.count("slot-" + piece), choosers.count(piece))
             << piece;

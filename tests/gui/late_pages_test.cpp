@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kSettingsTab = 1;
+constexpr int kLogsTab = 3;
 constexpr int kVideoSection = 1;
 constexpr int kAudioSection = 2;
 
@@ -120,5 +121,29 @@ TEST(LatePages, TheInputDialogIsBuiltWhenFirstOpened) {
     EXPECT_TRUE(gtk_widget_get_visible(gui->input_dialog));
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(gui->input_dialog)),
               GTK_WINDOW(gui->main_window));
+    EXPECT_EQ(app.quit(), 0);
+}
+
+TEST(LatePages, TheLogsTabIsBuiltWhenFirstShownWithEverythingLoggedBefore) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    GuiState* gui = app.gui();
+    EXPECT_FALSE(piece_built(gui, "logs"));
+    EXPECT_EQ(built_widget(app, "textview2"), nullptr);
+    const std::string logged = app.frontend_log();
+    ASSERT_FALSE(logged.empty()); // start-up writes to the log before its tab exists
+
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(built_widget(app, "notebook1")), kLogsTab);
+    EXPECT_TRUE(piece_built(gui, "logs"));
+    GtkWidget* view = built_widget(app, "textview2");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(run_until([view] { return gtk_widget_get_mapped(view); }));
+    EXPECT_EQ(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), gui->frontend_log);
+    EXPECT_EQ(gtk_text_view_get_buffer(GTK_TEXT_VIEW(built_widget(app, "textview1"))),
+              gui->emulator_log);
+    EXPECT_EQ(app.frontend_log(), logged);
     EXPECT_EQ(app.quit(), 0);
 }

@@ -1,7 +1,6 @@
 // Navigation of the main window: global sections, the selected system's pages swapped into
 // their boxes, the selected game in the status bar, and the first selections at start-up.
 #include <gdk/gdkkeysyms.h>
-#include <gmodule.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -10,6 +9,7 @@
 
 #include "harness.h"
 #include "settings_helpers.h"
+#include "shell/handlers.h"
 #include "shell/navigation.h"
 
 namespace {
@@ -223,6 +223,88 @@ TEST(Navigation, ShowingAPageAgainLeavesItsTooltipsAsTheyWere) {
                                              &notified);
 }
 
+void labels_within(GtkWidget* widget, gpointer list) {
+    if (GTK_IS_LABEL(widget))
+        static_cast<std::vector<GtkWidget*>*>(list)->push_back(widget);
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), labels_within, list);
+}
+
+void count_one(gpointer count) {
+    ++*static_cast<int*>(count);
+}
+
+TEST(Navigation, ASwitchLaysThePageOutOnceAndLeavesUnchangedCaptionsAndLevelRows) {
+    // With a screen reader listening, each widget laid out again and each row removed or added
+    // is an event: between a short page and one that scrolls, the page is laid out once, its
+    // captions keep their attributes and their text's layout, and the level list its rows.
+    Sandbox box;
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(app.main_widget("notebook1")), 2);
+    const char* const systems[] = {"-gb", "-ss", "-gba", "-pce", "-lynx", "-nes", "-gb"};
+    for (const char* id : systems) // every page built and shown once
+        ASSERT_TRUE(select_system(app, id));
+    flush_events();
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(app.main_widget("scrolledwindow_system"));
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(scrolled);
+    GtkAdjustment* down = gtk_scrolled_window_get_vadjustment(scrolled);
+    GtkTreeModel* levels = gtk_combo_box_get_model(GTK_COMBO_BOX(app.main_widget("levelcombo")));
+    int rows_changed = 0;
+    g_signal_connect_swapped(levels, "row-deleted", G_CALLBACK(count_one), &rows_changed);
+    g_signal_connect_swapped(levels, "row-inserted", G_CALLBACK(count_one), &rows_changed);
+    int bar_changes = 0;
+    bool bar_shown = gtk_widget_get_visible(bar);
+    for (const char* id : systems) {
+        SCOPED_TRACE(id);
+        std::vector<GtkWidget*> labels;
+        labels_within(app.system_widget(id), &labels);
+        ASSERT_FALSE(labels.empty());
+        std::vector<int> layouts(labels.size(), 0);
+        std::vector<PangoLayout*> texts(labels.size(), nullptr);
+        int restyled = 0;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            texts[i] = gtk_label_get_layout(GTK_LABEL(labels[i]));
+            g_object_add_weak_pointer(G_OBJECT(texts[i]), reinterpret_cast<gpointer*>(&texts[i]));
+            g_signal_connect_swapped(labels[i], "size-allocate", G_CALLBACK(count_one),
+                                     &layouts[i]);
+            g_signal_connect_swapped(labels[i], "notify::attributes", G_CALLBACK(count_one),
+                                     &restyled);
+        }
+        ASSERT_TRUE(select_system(app, id));
+        for (int i = 0; i < 3; i++) {
+            flush_events();
+            run_until([] { return false; }, 20);
+        }
+        for (size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_LE(layouts[i], 1) << gtk_label_get_text(GTK_LABEL(labels[i]));
+            EXPECT_NE(texts[i], nullptr) << gtk_label_get_text(GTK_LABEL(labels[i]));
+            if (texts[i] != nullptr)
+                g_object_remove_weak_pointer(G_OBJECT(texts[i]),
+                                             reinterpret_cast<gpointer*>(&texts[i]));
+            g_signal_handlers_disconnect_matched(labels[i], G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                                 nullptr, &layouts[i]);
+            g_signal_handlers_disconnect_matched(labels[i], G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                                 nullptr, &restyled);
+        }
+        EXPECT_EQ(restyled, 0);
+        // The bar set before the layout is the one the page needs.
+        EXPECT_EQ(gtk_widget_get_visible(bar),
+                  gtk_adjustment_get_upper(down) > gtk_adjustment_get_page_size(down));
+        if (gtk_widget_get_visible(bar) != bar_shown)
+            ++bar_changes;
+        bar_shown = gtk_widget_get_visible(bar);
+    }
+    // The walk went from short pages to scrolling ones and back.
+    EXPECT_GE(bar_changes, 4);
+    EXPECT_EQ(rows_changed, 0);
+    EXPECT_EQ(text_column(levels, 0),
+              (std::vector<std::string>{"для всех игр", "для системы GameBoy (Color)"}));
+    g_signal_handlers_disconnect_matched(levels, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                         &rows_changed);
+}
+
 TEST(Navigation, SelectedGameIsNamedInTheStatusBar) {
     Sandbox box;
     App app;
@@ -294,16 +376,11 @@ std::vector<std::string> menu_path(GtkWidget* item) {
 }
 
 bool connected_to(gpointer object, const char* signal, const char* handler) {
-    GModule* self = g_module_open(nullptr, GModuleFlags(0));
-    gpointer symbol = nullptr;
-    bool found =
-        self != nullptr && g_module_symbol(self, handler, &symbol) &&
-        g_signal_handler_find(object, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_FUNC),
-                              g_signal_lookup(signal, G_OBJECT_TYPE(object)), 0, nullptr, symbol,
-                              nullptr) != 0;
-    if (self != nullptr)
-        g_module_close(self);
-    return found;
+    GCallback callback = find_handler(handler);
+    return callback != nullptr &&
+           g_signal_handler_find(object, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_FUNC),
+                                 g_signal_lookup(signal, G_OBJECT_TYPE(object)), 0, nullptr,
+                                 reinterpret_cast<gpointer>(callback), nullptr) != 0;
 }
 
 std::vector<std::string> tab_labels(GtkWidget* notebook) {

@@ -1,5 +1,4 @@
 #include <glib/gstdio.h>
-#include <gmodule.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include "harness.h"
 #include "launch/launch.h"
 #include "settings_helpers.h"
+#include "shell/handlers.h"
 
 namespace {
 
@@ -470,8 +470,6 @@ TEST(Quit, LeavesARunningEmulatorRunningWhenAskedToAndSavesThePreferences) {
 TEST(Documents, EveryHandlerTheyNameIsInTheProgram) {
     std::string list = read_all(HANDLER_LIST);
     ASSERT_FALSE(list.empty());
-    GModule* self = g_module_open(nullptr, GModuleFlags(0));
-    ASSERT_NE(self, nullptr);
     size_t start = 0;
     int names = 0;
     while (start < list.size()) {
@@ -481,11 +479,9 @@ TEST(Documents, EveryHandlerTheyNameIsInTheProgram) {
         if (name.empty())
             continue;
         ++names;
-        gpointer symbol = nullptr;
-        EXPECT_TRUE(g_module_symbol(self, name.c_str(), &symbol)) << name;
+        EXPECT_NE(find_handler(name.c_str()), nullptr) << name;
     }
     EXPECT_GT(names, 10);
-    g_module_close(self);
 }
 
 TEST(StartUp, AnUnexpectedDialogFailsTheTestAtOnceNamingItsText) {

@@ -14,6 +14,7 @@ namespace {
 
 struct Known {
     GHashTable* set = nullptr;
+    gchar* names = nullptr;
     explicit Known(const std::string& fixture) {
         gchar* text = nullptr;
         const std::string path = std::string(FIXTURE_DIR) + "/emulator/" + fixture;
@@ -22,10 +23,13 @@ struct Known {
         CfgFlags flags;
         parse_cfg_text(text, values, &flags);
         g_free(text);
-        set = configuration_names(values);
+        set = configuration_names(values, &names);
         g_hash_table_destroy(values);
     }
-    ~Known() { g_hash_table_destroy(set); }
+    ~Known() {
+        g_hash_table_destroy(set);
+        g_free(names);
+    }
     Known(const Known&) = delete;
     Known& operator=(const Known&) = delete;
 };
@@ -133,15 +137,26 @@ TEST(KnownOptions, ConfigurationNamesAreACopyOfTheKeys) {
     GHashTable* values = new_option_values();
     CfgFlags flags;
     parse_cfg_text(";VERSION 1.29.0\nvideo.fs 0\nnovalue\n\nnes.shader none\n", values, &flags);
-    GHashTable* names = configuration_names(values);
-    // Later insertions into the values, as the preferences make, leave the names alone.
+    gchar* block = nullptr;
+    GHashTable* names = configuration_names(values, &block);
+    // Later insertions into the values, as the preferences make, leave the names alone; so
+    // does freeing the values' own strings.
     g_hash_table_insert(values, g_strdup("nes.overclock"), g_strdup("1"));
     g_hash_table_remove(values, "video.fs");
+    g_hash_table_destroy(values);
     EXPECT_EQ(g_hash_table_size(names), 3u);
     for (const char* name : {"video.fs", "novalue", "nes.shader"})
         EXPECT_TRUE(g_hash_table_contains(names, name)) << name;
     EXPECT_FALSE(g_hash_table_contains(names, "nes.overclock"));
     g_hash_table_destroy(names);
+    g_free(block);
+
+    // An empty configuration gives an empty set.
+    values = new_option_values();
+    names = configuration_names(values, &block);
+    EXPECT_EQ(g_hash_table_size(names), 0u);
+    g_hash_table_destroy(names);
+    g_free(block);
     g_hash_table_destroy(values);
 }
 
