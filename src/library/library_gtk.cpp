@@ -308,7 +308,7 @@ struct SliceTurnCounter {
         }
     }
 
-    bool take(unsigned work) {
+    gint64 turn() {
         if (counter == nullptr) {
             counter = reinterpret_cast<TurnCounter*>(
                 g_source_new(&turn_counter_funcs, sizeof(TurnCounter)));
@@ -317,8 +317,10 @@ struct SliceTurnCounter {
             g_source_set_priority(&counter->source, G_MININT);
             g_source_attach(&counter->source, nullptr);
         }
-        return turns.take(work, gint64(counter->turn));
+        return gint64(counter->turn);
     }
+    bool take(unsigned work) { return turns.take(work, turn()); }
+    void ran(unsigned work) { turns.ran(work, turn()); }
 };
 
 } // namespace
@@ -389,6 +391,8 @@ void stop_progress(FolderWalks* walks) {
 gboolean show_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     GameModel* store = gui->game_store;
+    // The view's slices go first, and no other slice runs in the same turn.
+    gui->folder_walks->slice_turns.ran(unsigned(SliceWork::view));
     if (!game_model_show_more(store, g_get_monotonic_time() + kSliceMicroseconds)) {
         // An empty list loses nothing when the view lets it go: once few enough rows are left,
         // they go at once.

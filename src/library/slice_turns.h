@@ -12,6 +12,11 @@ struct SliceTurns {
     // True when `work` (below kKinds) may run its slice in turn `turn` (counted up by the
     // caller, at least once a turn); else it is to wait and ask again next turn.
     bool take(unsigned work, int64_t turn);
+    // Work that goes before any other (the view's) ran a slice in turn `turn`.
+    void ran(unsigned work, int64_t turn) {
+        taken_ = turn;
+        ran_[work] = turn;
+    }
 
     SliceTurns() {
         ran_.fill(-1);

@@ -48,4 +48,11 @@ TEST(SliceTurnsTest, OneSliceATurnAndEveryKindGetsItsTurn) {
         EXPECT_EQ(run_turns(c.asking), c.ran) << c.what;
 }
 
+TEST(SliceTurnsTest, WorkThatGoesFirstTakesTheTurn) {
+    SliceTurns turns;
+    turns.ran(0, 5);
+    EXPECT_FALSE(turns.take(1, 5));
+    EXPECT_TRUE(turns.take(1, 6));
+}
+
 } // namespace
