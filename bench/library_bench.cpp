@@ -109,16 +109,13 @@ void run_until_filled(GuiState* gui) {
     run_until_idle();
 }
 
-// With a DAT file, until every listed row is identified too and the main loop is idle again;
-// the seconds that took.
-double run_until_identified(GuiState* gui) {
-    double start = now();
+// With a DAT file, until every listed row is identified too and the main loop is idle again.
+void run_until_identified(GuiState* gui) {
     if (!with_dat)
-        return 0;
+        return;
     while (!identification_done(gui))
         gtk_main_iteration_do(TRUE);
     run_until_idle();
-    return now() - start;
 }
 
 // The text a status bar shows.
@@ -194,10 +191,12 @@ int main(int argc, char** argv) {
     long empty_kb = resident_kb();
 
     time_find(tree); // warms the caches for both sides alike
+    double first_start = now();
     add_combo(GTK_COMBO_BOX(gui.folder_combo), tree.c_str());
     run_until_filled(&gui);
     // The first identification reads every file; the rounds find them in the cache.
-    double first_identified_s = run_until_identified(&gui);
+    run_until_identified(&gui);
+    double first_s = now() - first_start;
     int rows = game_model_listed(gui.game_store);
     long listed_kb = resident_kb();
 
@@ -266,8 +265,8 @@ int main(int argc, char** argv) {
     printf("header reversal: %.3f s  ratio %.2f  (target <= 1.50)\n", reverse_s,
            reverse_s / find_s);
     if (with_dat)
-        printf("first identification, every file read: %.3f s\ncount status bar: \"%s\"\n",
-               first_identified_s, counted.c_str());
+        printf("first fill, every file read and identified: %.3f s\ncount status bar: \"%s\"\n",
+               first_s, counted.c_str());
     printf("longest main-loop turn: refill %.1f ms%s, reversal %.1f ms  (target <= 50)\n",
            refill_stall, with_dat ? " (until identified)" : "", reversal_stall);
     printf("  every file listed (%d rows) and dropped: %.1f ms%s\n", all_rows, all_stall,
