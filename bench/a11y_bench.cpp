@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,11 +28,17 @@ constexpr int kRounds = 5;
 constexpr double kFrameMs = 1000.0 / 60;
 
 // The client: registers for every event a screen reader follows, says so, and then only
-// receives them (each event reaching it has been sent by the front-end's bridge).
-const char kClient[] = R"(import sys
+// receives them (each event reaching it has been sent by the front-end's bridge), counting them;
+// SIGUSR1 has it print the count so far.
+const char kClient[] = R"(import signal
 import pyatspi
+received = 0
 def note(event):
-    pass
+    global received
+    received += 1
+def tell(signum, frame):
+    print(received, flush=True)
+signal.signal(signal.SIGUSR1, tell)
 pyatspi.Registry.registerEventListener(note, "object:", "window:", "focus:")
 print("ready", flush=True)
 pyatspi.Registry.start()
@@ -100,6 +107,23 @@ void spin(double seconds) {
     }
 }
 
+// One line of the client's output, without its end.
+std::string read_line(int output) {
+    std::string said;
+    char c;
+    while (read(output, &c, 1) == 1 && c != '\n')
+        said += c;
+    return said;
+}
+
+// How many events the client has received, once those still on their way have reached it.
+long events_received(pid_t client, int output) {
+    spin(0.3);
+    if (kill(client, SIGUSR1) != 0)
+        return -1;
+    return atol(read_line(output).c_str());
+}
+
 // Starts the client; returns its process id once it says it is ready, or -1. Its output stays
 // open (in `output`) while it runs, as it would end on writing to a closed pipe.
 pid_t start_client(const std::string& script, int* output) {
@@ -116,11 +140,7 @@ pid_t start_client(const std::string& script, int* output) {
     }
     close(out[1]);
     *output = out[0];
-    std::string said;
-    char c;
-    while (said.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
-        said += c;
-    if (pid < 0 || said != "ready\n") {
+    if (pid < 0 || read_line(out[0]) != "ready") {
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -174,7 +194,9 @@ int inside_session(int argc, char** argv) {
     spin(1.0);
     for (System& one : systems) // the client's first sight of each page
         switch_to(&gui, one.id);
+    const long events_before = events_received(client, client_output);
     time_switches(&gui, systems, true);
+    const long events_after = events_received(client, client_output);
     bool client_stayed = running(client);
     kill(client, SIGTERM);
     waitpid(client, nullptr, 0);
@@ -202,6 +224,9 @@ int inside_session(int argc, char** argv) {
     printf("all pages: %.1f ms without, %.1f ms with the client; slowest page with it: %s %.1f ms"
            "  (target < %.1f)\n",
            median(all_plain), median(all_client), worst_id.c_str(), worst, kFrameMs);
+    if (events_before >= 0 && events_after >= events_before)
+        printf("events the client received: %.0f a switch\n",
+               double(events_after - events_before) / (kRounds * systems.size()));
     bool met = worst < kFrameMs;
     printf("%s\n", met ? "target met" : "TARGET MISSED");
     fflush(stdout);

@@ -3,8 +3,10 @@
 // (recursive scan, ROM filter) until the main loop is idle with the first game selected, and the
 // reversal by the column header, each against `find TREE -type f | LC_ALL=C sort` on the same
 // tree; the longest turn of the main loop during both, dropping the old list included; and the
-// resident memory the listed rows take above an empty list.
-// Run under a display: xvfb-run -a build/bench/library_bench [--million]
+// resident memory the listed rows take above an empty list. With --dat a DAT file in the DAT
+// folder names every empty file, so that each fill is identified too: the longest turns then
+// last until every row is identified, and the time that takes is shown.
+// Run under a display: xvfb-run -a build/bench/library_bench [--million] [--dat]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 
 #include "bench_common.h"
 #include "library/game_model.h"
+#include "library/identify_view.h"
 #include "library/library.h"
 #include "shell/gui_state.h"
 #include "shell/startup.h"
@@ -27,6 +30,7 @@ using namespace bench; // the shared pieces: clock, medians, idle wait, sandbox
 namespace {
 
 int folder_count = 1000;
+bool with_dat = false;
 constexpr int kFilesPerFolder = 100;
 constexpr int kRounds = 5;
 constexpr guint kTickMs = 2;
@@ -105,6 +109,29 @@ void run_until_filled(GuiState* gui) {
     run_until_idle();
 }
 
+// With a DAT file, until every listed row is identified too and the main loop is idle again;
+// the seconds that took.
+double run_until_identified(GuiState* gui) {
+    double start = now();
+    if (!with_dat)
+        return 0;
+    while (!identification_done(gui))
+        gtk_main_iteration_do(TRUE);
+    run_until_idle();
+    return now() - start;
+}
+
+// The text a status bar shows.
+std::string status_text(GtkWidget* statusbar) {
+    std::string text;
+    GtkWidget* area = gtk_statusbar_get_message_area(GTK_STATUSBAR(statusbar));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+    if (children != nullptr && GTK_IS_LABEL(children->data))
+        text = gtk_label_get_text(GTK_LABEL(children->data));
+    g_list_free(children);
+    return text;
+}
+
 void activate(GuiState* gui, const char* id) {
     gtk_menu_item_activate(GTK_MENU_ITEM(gtk_builder_get_object(gui->main_builder, id)));
     run_until_filled(gui);
@@ -113,12 +140,21 @@ void activate(GuiState* gui, const char* id) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool million = argc > 1 && strcmp(argv[1], "--million") == 0;
-    if (million) {
-        folder_count = 10000;
-        --argc;
-        ++argv;
+    bool million = false;
+    // The benchmark's own options are taken out before start-up sees the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--million") == 0)
+            million = true;
+        else if (strcmp(argv[i], "--dat") == 0)
+            with_dat = true;
+        else
+            argv[kept++] = argv[i];
     }
+    argc = kept;
+    argv[argc] = nullptr;
+    if (million)
+        folder_count = 10000;
     const int files = folder_count * kFilesPerFolder;
     Sandbox box;
     if (!box.ready())
@@ -133,6 +169,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_mkdir_with_parents((root + "/empty").c_str(), 0700);
+    if (with_dat) {
+        // One game whose one ROM is empty: every empty file but the archives and CUE sheets
+        // (which are read as such and found broken) is that game.
+        std::string dats = box.config + "/data/rovena/dat";
+        g_mkdir_with_parents(dats.c_str(), 0700);
+        const char dat[] = "<datafile><header><name>Nintendo - Nintendo Entertainment "
+                           "System</name></header><game name=\"Пустышка (Россия)\"><rom "
+                           "name=\"empty.nes\" size=\"0\" crc=\"00000000\"/></game></datafile>";
+        if (!g_file_set_contents((dats + "/nes.xml").c_str(), dat, -1, nullptr))
+            return 2;
+    }
 
     GuiState gui;
     if (start_up(&gui, &argc, &argv, embedded_documents()) != 0)
@@ -149,12 +196,15 @@ int main(int argc, char** argv) {
     time_find(tree); // warms the caches for both sides alike
     add_combo(GTK_COMBO_BOX(gui.folder_combo), tree.c_str());
     run_until_filled(&gui);
+    // The first identification reads every file; the rounds find them in the cache.
+    double first_identified_s = run_until_identified(&gui);
     int rows = game_model_listed(gui.game_store);
     long listed_kb = resident_kb();
 
     std::vector<double> finds, refills, reversals;
     double refill_stall = 0, reversal_stall = 0;
     bool selected = true;
+    std::string counted; // after the first refill
     LoopTicks ticks(kTickMs);
     for (int round = 0; round < kRounds; ++round) {
         finds.push_back(time_find(tree));
@@ -163,9 +213,12 @@ int main(int argc, char** argv) {
         fill_list(nullptr, &gui);
         run_until_filled(&gui);
         refills.push_back(now() - start);
+        run_until_identified(&gui);
         refill_stall = std::max(refill_stall, ticks.stop());
         selected =
             selected && first_row_selected(&gui) && game_model_listed(gui.game_store) == rows;
+        if (round == 0)
+            counted = status_text(gui.count_statusbar);
         ticks.start();
         start = now();
         header_clicked(gui.game_column, &gui);
@@ -181,9 +234,11 @@ int main(int argc, char** argv) {
     // Every file listed, and back to an empty folder: dropping the largest list.
     ticks.start();
     activate(&gui, "radiomenuall");
+    run_until_identified(&gui);
     int all_rows = game_model_listed(gui.game_store);
     gtk_combo_box_set_active(GTK_COMBO_BOX(gui.folder_combo), 1);
     run_until_filled(&gui);
+    run_until_identified(&gui);
     double all_stall = ticks.stop();
 
     double find_s = median(finds), refill_s = median(refills), reverse_s = median(reversals);
@@ -194,20 +249,32 @@ int main(int argc, char** argv) {
     if (!million)
         stall = std::max(stall, all_stall);
     double refill_target = million ? 1.3 : 1.0;
-    bool ok = refill_s <= refill_target * find_s && reverse_s <= 1.5 * find_s && stall <= 50 &&
-              (!million || row_bytes <= 300) && selected && all_rows == files;
-    printf("rows listed (ROM filter, recursive): %d of %d files\n", rows, files);
+    // With a DAT file the refill runs until every row is identified and the rows carry their
+    // identities: only the turns of the main loop are judged.
+    bool ok = reverse_s <= 1.5 * find_s && stall <= 50 && selected && all_rows == files &&
+              (with_dat || (refill_s <= refill_target * find_s && (!million || row_bytes <= 300)));
+    printf("rows listed (ROM filter, recursive): %d of %d files%s\n", rows, files,
+           with_dat ? ", a DAT naming every empty file" : "");
     printf("find | sort:     %.3f s (median of %d)\n", find_s, kRounds);
-    printf("refill to idle:  %.3f s  ratio %.2f  (target <= %.2f)%s\n", refill_s, refill_s / find_s,
-           refill_target, selected ? "" : "  FIRST GAME NOT SELECTED");
+    char refill_judged[64];
+    if (with_dat)
+        snprintf(refill_judged, sizeof refill_judged, "  (every row identified from the cache)");
+    else
+        snprintf(refill_judged, sizeof refill_judged, "  (target <= %.2f)", refill_target);
+    printf("refill to idle:  %.3f s  ratio %.2f%s%s\n", refill_s, refill_s / find_s, refill_judged,
+           selected ? "" : "  FIRST GAME NOT SELECTED");
     printf("header reversal: %.3f s  ratio %.2f  (target <= 1.50)\n", reverse_s,
            reverse_s / find_s);
-    printf("longest main-loop turn: refill %.1f ms, reversal %.1f ms  (target <= 50)\n",
-           refill_stall, reversal_stall);
+    if (with_dat)
+        printf("first identification, every file read: %.3f s\ncount status bar: \"%s\"\n",
+               first_identified_s, counted.c_str());
+    printf("longest main-loop turn: refill %.1f ms%s, reversal %.1f ms  (target <= 50)\n",
+           refill_stall, with_dat ? " (until identified)" : "", reversal_stall);
     printf("  every file listed (%d rows) and dropped: %.1f ms%s\n", all_rows, all_stall,
            million ? "" : "  (target <= 50)");
     printf("resident memory: %.1f MB for %d listed rows above an empty list, %.0f bytes a row%s\n",
-           (listed_kb - empty_kb) / 1024.0, rows, row_bytes, million ? "  (target <= 300)" : "");
+           (listed_kb - empty_kb) / 1024.0, rows, row_bytes,
+           million && !with_dat ? "  (target <= 300)" : "");
     printf("%s\n", ok ? "all targets met" : "TARGETS MISSED");
     fflush(stdout);
 

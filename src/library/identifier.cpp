@@ -32,17 +32,20 @@ Identifier::~Identifier() {
 }
 
 void Identifier::request(const std::string& dat_folder, std::vector<IdentifyItem> paths) {
-    std::deque<IdentifyItem> fresh(std::make_move_iterator(paths.begin()),
-                                   std::make_move_iterator(paths.end()));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++generation_;
         dat_folder_ = dat_folder;
-        pending_.swap(fresh);
-        if (!fresh.empty())
-            discarded_items_.push_back(std::move(fresh));
-        if (!results_.empty())
-            discarded_results_.push_back(std::move(results_));
+        // What was waiting is given back on the worker's thread.
+        if (!requested_.empty())
+            discarded_items_.push_back(std::move(requested_));
+        requested_ = std::move(paths);
+        next_requested_ = 0;
+        if (!added_.empty())
+            discarded_added_.push_back(std::move(added_));
+        added_ = {};
+        for (auto& batch : results_)
+            discarded_results_.push_back(std::move(batch));
         results_.clear();
         // A file of the earlier request that is being read is left unread.
         cancel_ = true;
@@ -53,22 +56,38 @@ void Identifier::request(const std::string& dat_folder, std::vector<IdentifyItem
 void Identifier::add(std::vector<IdentifyItem> paths) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        pending_.insert(pending_.begin(), std::make_move_iterator(paths.begin()),
-                        std::make_move_iterator(paths.end()));
+        added_.insert(added_.begin(), std::make_move_iterator(paths.begin()),
+                      std::make_move_iterator(paths.end()));
     }
     wake_.notify_all();
 }
 
 std::vector<IdentifyResult> Identifier::take_results() {
-    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<IdentifyResult> taken;
+    for (auto& batch : take_result_batches())
+        taken.insert(taken.end(), std::make_move_iterator(batch.begin()),
+                     std::make_move_iterator(batch.end()));
+    return taken;
+}
+
+std::vector<std::vector<IdentifyResult>> Identifier::take_result_batches() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::vector<IdentifyResult>> taken;
     taken.swap(results_);
     return taken;
 }
 
+void Identifier::give_back(std::vector<IdentifyResult> batch) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        discarded_results_.push_back(std::move(batch));
+    }
+    wake_.notify_all();
+}
+
 bool Identifier::busy() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return working_ || !pending_.empty();
+    return working_ || waiting();
 }
 
 void Identifier::schedule_delivery() {
@@ -92,10 +111,15 @@ void Identifier::schedule_delivery() {
 }
 
 void Identifier::post(IdentifyResult result, uint64_t generation) {
+    constexpr size_t kResultsInBatch = 1024;
+    if (next_batch_.capacity() == 0)
+        next_batch_.reserve(kResultsInBatch);
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation != generation_)
         return;
-    results_.push_back(std::move(result));
+    if (results_.empty() || results_.back().size() >= kResultsInBatch)
+        results_.push_back(std::move(next_batch_));
+    results_.back().push_back(std::move(result));
     schedule_delivery();
 }
 
@@ -108,25 +132,29 @@ void Identifier::run() {
             std::unique_lock<std::mutex> lock(mutex_);
             // Freed outside the lock, which the main loop takes.
             auto free_discarded = [&] {
-                if (discarded_items_.empty() && discarded_results_.empty())
+                if (discarded_items_.empty() && discarded_added_.empty() &&
+                    discarded_results_.empty())
                     return false;
-                std::vector<std::deque<IdentifyItem>> items;
+                std::vector<std::vector<IdentifyItem>> items;
+                std::vector<std::deque<IdentifyItem>> added;
                 std::vector<std::vector<IdentifyResult>> results;
                 items.swap(discarded_items_);
+                added.swap(discarded_added_);
                 results.swap(discarded_results_);
                 lock.unlock();
                 items.clear();
+                added.clear();
                 results.clear();
                 lock.lock();
                 return true;
             };
             free_discarded();
-            if (working_ && pending_.empty()) {
+            if (working_ && !waiting()) {
                 // The last result is out: tell the main loop that nothing more comes.
                 working_ = false;
                 schedule_delivery();
             }
-            while (!stop_ && pending_.empty()) {
+            while (!stop_ && !waiting()) {
                 if (free_discarded())
                     continue;
                 if (cache_dirty_) {
@@ -139,8 +167,18 @@ void Identifier::run() {
             }
             if (stop_)
                 break;
-            item = std::move(pending_.front());
-            pending_.pop_front();
+            if (!added_.empty()) {
+                item = std::move(added_.front());
+                added_.pop_front();
+            } else {
+                item = std::move(requested_[next_requested_++]);
+                // The request's paths are given back once every one is taken.
+                if (next_requested_ == requested_.size()) {
+                    discarded_items_.push_back(std::move(requested_));
+                    requested_ = {};
+                    next_requested_ = 0;
+                }
+            }
             generation = generation_;
             folder = dat_folder_;
             working_ = true;
@@ -152,7 +190,7 @@ void Identifier::run() {
                 load_identify_cache(cache_path_.c_str(), cache_);
         }
         check_dat_folder(generation, folder);
-        process(item, generation);
+        process(std::move(item), generation);
     }
     // At the end the cache is written as it is: asking every file of it whether it is still
     // there could wait on a drive that went away, and the window is closing.
@@ -187,26 +225,31 @@ void Identifier::check_dat_folder(uint64_t generation, const std::string& folder
     cache_dirty_ = true;
 }
 
-void Identifier::process(const IdentifyItem& item, uint64_t generation) {
+// The result carries the item's own path back: the path stays with the thread that made it,
+// and is freed there.
+void Identifier::process(IdentifyItem item, uint64_t generation) {
     const std::string& path = item.path;
     IdentifyResult result;
-    result.path = path;
     result.tag = item.tag;
+    auto answer = [&] {
+        result.path = std::move(item.path);
+        post(std::move(result), generation);
+    };
     uint64_t size = 0;
     int64_t mtime = 0;
     if (!file_size_and_time(path.c_str(), &size, &mtime)) {
-        post(std::move(result), generation);
+        answer();
         return;
     }
     if (const CachedFile* cached = cached_file(cache_, path, size, mtime)) {
         result.match = cached->match;
-        post(std::move(result), generation);
+        answer();
         return;
     }
     load_database();
     // Without a database nothing is read: no checksum could say anything yet.
     if (db_.games.empty() || stopping_) {
-        post(std::move(result), generation);
+        answer();
         return;
     }
     FileDigest digest = digest_file(path.c_str(), &cancel_);
@@ -224,7 +267,7 @@ void Identifier::process(const IdentifyItem& item, uint64_t generation) {
         cache_dirty_ = true;
     }
     if (!cancel_)
-        post(std::move(result), generation);
+        answer();
 }
 
 void Identifier::save(bool prune) {

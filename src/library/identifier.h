@@ -49,12 +49,21 @@ class Identifier {
     void add(std::vector<IdentifyItem> items);
     // The results delivered since the last call, for the latest request.
     std::vector<IdentifyResult> take_results();
+    // The same in the batches the worker made, taken at no cost however many there are.
+    std::vector<std::vector<IdentifyResult>> take_result_batches();
+    // Takes back a batch of results once applied: what the worker made of it (the match's
+    // texts, the batch itself) is freed on the worker's thread, which made it; the caller frees
+    // the paths, which it made. Freeing many small blocks another thread made makes both wait
+    // for the allocator's lock of that thread's blocks.
+    void give_back(std::vector<IdentifyResult> batch);
     // True while paths of the latest request wait or are being read.
     bool busy();
 
   private:
+    // Under mutex_: true while paths of the latest request wait.
+    bool waiting() const { return !added_.empty() || next_requested_ < requested_.size(); }
     void run();
-    void process(const IdentifyItem& item, uint64_t generation);
+    void process(IdentifyItem item, uint64_t generation);
     void check_dat_folder(uint64_t generation, const std::string& folder);
     void load_database();
     void post(IdentifyResult result, uint64_t generation);
@@ -71,16 +80,24 @@ class Identifier {
     std::mutex mutex_;
     std::condition_variable wake_;
     // Guarded by mutex_.
-    std::deque<IdentifyItem> pending_;
+    // The latest request, taken from `next_requested_` on, as the caller built it: turning a
+    // million paths into another container would cost the main loop a long turn. Paths added
+    // later wait in `added_`, which is taken first.
+    std::vector<IdentifyItem> requested_;
+    size_t next_requested_ = 0;
+    std::deque<IdentifyItem> added_;
     std::string dat_folder_;
     uint64_t generation_ = 0;
     bool stop_ = false;
     bool working_ = false;
-    std::vector<IdentifyResult> results_;
+    // In batches of a bounded size: a single list growing to a million results would be
+    // moved whole, under the lock the main loop waits for, each time it grows.
+    std::vector<std::vector<IdentifyResult>> results_;
     GSource* delivery_ = nullptr;
     // What a new request replaced, given back on the worker's thread: the paths of a million
     // files take a good part of a second to free.
-    std::vector<std::deque<IdentifyItem>> discarded_items_;
+    std::vector<std::vector<IdentifyItem>> discarded_items_;
+    std::vector<std::deque<IdentifyItem>> discarded_added_;
     std::vector<std::vector<IdentifyResult>> discarded_results_;
 
     std::atomic<bool> stopping_{false};
@@ -91,6 +108,7 @@ class Identifier {
     bool cache_loaded_ = false;
     bool cache_dirty_ = false;
     GameDatabase db_;
+    std::vector<IdentifyResult> next_batch_; // room for the next batch, made outside the lock
     std::string db_signature_;
     bool db_loaded_ = false;
     uint64_t checked_generation_ = UINT64_MAX;

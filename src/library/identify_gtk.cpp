@@ -46,6 +46,7 @@ struct Identification {
     // What was known of earlier lists, given back in slices.
     std::vector<std::unique_ptr<std::unordered_map<std::string, Identity>>> dropped;
     std::vector<std::vector<IdentifyResult>> dropped_results;
+    size_t next_dropped_result = 0; // in the last of them
     std::vector<std::vector<IdentifyItem>> dropped_items;
     guint drop_source = 0;
 };
@@ -99,6 +100,19 @@ GtkTreeModel* list_model(GuiState* gui) {
 // files take half a second to give back.
 constexpr gint64 kSliceMicroseconds = 8000;
 
+// The results not applied yet are applied in a later turn of the main loop.
+void deliver_later(GuiState* gui) {
+    gui->identification->deliver_source = g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            GuiState* gui = static_cast<GuiState*>(data);
+            gui->identification->deliver_source = 0;
+            deliver_results(gui);
+            return G_SOURCE_REMOVE;
+        },
+        gui, nullptr);
+}
+
 void deliver_results(void* data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
@@ -107,9 +121,14 @@ void deliver_results(void* data) {
     if (id->deliver_source != 0)
         g_source_remove(id->deliver_source);
     id->deliver_source = 0;
-    std::vector<IdentifyResult> taken = id->worker->take_results();
-    if (!taken.empty())
-        id->incoming.push_back(std::move(taken));
+    for (std::vector<IdentifyResult>& batch : id->worker->take_result_batches())
+        id->incoming.push_back(std::move(batch));
+    // The view's slices come first, then one slice of any other work a turn.
+    if (!id->incoming.empty() &&
+        (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::deliver))) {
+        deliver_later(gui);
+        return;
+    }
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     bool selected = false;
     const std::vector<GameRow>* rows =
@@ -118,6 +137,7 @@ void deliver_results(void* data) {
     constexpr size_t kResultsBetweenClockReads = 64;
     for (size_t applied = 1; !id->incoming.empty(); ++applied) {
         if (id->next_incoming >= id->incoming.front().size()) {
+            id->worker->give_back(std::move(id->incoming.front()));
             id->incoming.pop_front();
             id->next_incoming = 0;
             continue;
@@ -125,10 +145,15 @@ void deliver_results(void* data) {
         if (applied % kResultsBetweenClockReads == 0 && g_get_monotonic_time() >= deadline)
             break;
         IdentifyResult& result = id->incoming.front()[id->next_incoming++];
-        Identity& identity = id->known[result.path];
+        if (gui->rom_path != nullptr && result.path == gui->rom_path)
+            selected = true;
         // The tag is the row's index, as long as the row is still the one asked about.
-        if (rows != nullptr && result.tag < rows->size() && result.tag < id->by_row.size() &&
-            strcmp(row_path((*rows)[result.tag]), result.path.c_str()) == 0)
+        bool same_row = rows != nullptr && result.tag < rows->size() &&
+                        result.tag < id->by_row.size() &&
+                        strcmp(row_path((*rows)[result.tag]), result.path.c_str()) == 0;
+        // A new entry takes the result's path as it is.
+        Identity& identity = id->known.try_emplace(std::move(result.path)).first->second;
+        if (same_row)
             id->by_row[result.tag] = &identity;
         bool was = identity.match.status == MatchStatus::identified;
         bool is = result.match.status == MatchStatus::identified;
@@ -138,27 +163,17 @@ void deliver_results(void* data) {
         } else {
             identity.folded.clear();
         }
-        identity.match = std::move(result.match);
+        // A copy of this thread's own: the worker frees its texts (see give_back).
+        identity.match = result.match;
         if (is && !was)
             ++id->identified;
         else if (was && !is)
             --id->identified;
-        if (gui->rom_path != nullptr && result.path == gui->rom_path)
-            selected = true;
         // Given back here, within the slice, rather than a million at once with the batch.
         std::string().swap(result.path);
     }
-    if (!id->incoming.empty()) {
-        id->deliver_source = g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            [](gpointer data) -> gboolean {
-                GuiState* gui = static_cast<GuiState*>(data);
-                gui->identification->deliver_source = 0;
-                deliver_results(gui);
-                return G_SOURCE_REMOVE;
-            },
-            gui, nullptr);
-    }
+    if (!id->incoming.empty())
+        deliver_later(gui);
     if (gui->game_view != nullptr)
         gtk_widget_queue_draw(gui->game_view);
     // What depends on the selected game (its status text, the override notes judged by its
@@ -280,18 +295,37 @@ bool drop_until(std::vector<List>& dropped, Entries entries, gint64 deadline) {
     return true;
 }
 
+// Results never applied: their paths are this thread's and freed here; the rest of each batch
+// goes back to the worker, which made it. True once every batch is gone.
+bool drop_results_until(Identification* id, gint64 deadline) {
+    constexpr size_t kResultsBetweenClockReads = 64;
+    while (!id->dropped_results.empty()) {
+        std::vector<IdentifyResult>& batch = id->dropped_results.back();
+        size_t end = std::min(batch.size(), id->next_dropped_result + kResultsBetweenClockReads);
+        for (; id->next_dropped_result < end; ++id->next_dropped_result)
+            std::string().swap(batch[id->next_dropped_result].path);
+        if (id->next_dropped_result >= batch.size()) {
+            id->worker->give_back(std::move(batch));
+            id->dropped_results.pop_back();
+            id->next_dropped_result = 0;
+        }
+        if (g_get_monotonic_time() >= deadline)
+            return id->dropped_results.empty();
+    }
+    return true;
+}
+
 gboolean drop_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
     // The view's slices come first: one turn of the main loop runs one slice.
-    if (game_view_slicing(gui))
+    if (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::drop))
         return G_SOURCE_CONTINUE;
     const gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     auto itself = [](auto& list) -> auto& {
         return list;
     };
-    if (!drop_until(id->dropped_items, itself, deadline) ||
-        !drop_until(id->dropped_results, itself, deadline) ||
+    if (!drop_until(id->dropped_items, itself, deadline) || !drop_results_until(id, deadline) ||
         !drop_until(
             id->dropped, [](auto& known) -> auto& { return *known; }, deadline))
         return G_SOURCE_CONTINUE;
@@ -327,7 +361,7 @@ gboolean ask_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
     // The view's slices come first: one turn of the main loop runs one slice.
-    if (game_view_slicing(gui))
+    if (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::ask))
         return G_SOURCE_CONTINUE;
     if (!gather_paths(gui, id->asking, id->next_asked, id->asking_reversed,
                       g_get_monotonic_time() + kSliceMicroseconds))
@@ -351,8 +385,10 @@ void forget_known(GuiState* gui, Identification* id) {
         id->dropped_items.push_back(std::move(id->asking));
     id->asking = {};
     id->by_row.clear();
-    for (auto& batch : id->incoming)
-        id->dropped_results.push_back(std::move(batch));
+    // Ahead of those being dropped, which are taken from the back.
+    id->dropped_results.insert(id->dropped_results.begin(),
+                               std::make_move_iterator(id->incoming.begin()),
+                               std::make_move_iterator(id->incoming.end()));
     id->incoming.clear();
     id->next_incoming = 0;
     if (id->deliver_source != 0)
@@ -400,6 +436,9 @@ void identify_listed_games(GuiState* gui) {
         // rows are those on the screen.
         const std::vector<GameRow>& rows = game_model_rows(gui->game_store);
         id->by_row.assign(rows.size(), nullptr);
+        // Room for every row's identity, and a few files more, made now: a table growing as the
+        // results come would be rebuilt whole in one turn (a tenth of a second for a million).
+        id->known.reserve(rows.size() + rows.size() / 8);
         bool reversed = game_model_reversed(gui->game_store);
         if (rows.size() > kRowsAskedAtOnce) {
             // The worker stops on the last list at once, and is asked about this one when its

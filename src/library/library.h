@@ -64,6 +64,11 @@ bool folder_walk_running(GuiState* gui);
 // True while the view is told of rows in slices of the main loop (rows it takes, or rows it
 // lets go): other work in slices waits for it, so that one turn of the loop runs one slice.
 bool game_view_slicing(GuiState* gui);
+// The list's other work in slices of the idle loop (the identification's, the folder watch's,
+// the search's) takes turns (`SliceTurns`): a slice runs only when this is true, else it waits
+// for the next turn of the loop, so that their slices never add up in one turn.
+enum class SliceWork : unsigned { deliver, ask, drop, watch, retire, fold };
+bool take_slice_turn(GuiState* gui, SliceWork work);
 // A view holding more rows than this keeps them when the list changes and lets the extra ones
 // go in slices: letting them all go at once holds the main loop for tens of milliseconds a
 // million rows. Tests lower it.

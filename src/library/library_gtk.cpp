@@ -13,6 +13,7 @@
 #include "library/identify_view.h"
 #include "library/played.h"
 #include "library/search_view.h"
+#include "library/slice_turns.h"
 #include "library/watch_view.h"
 #include "settings/levels.h"
 #include "shell/glib_ptr.h"
@@ -269,6 +270,59 @@ void stop_progress(FolderWalks* walks);
 
 int game_view_rows_let_go_at_once = 100000;
 
+namespace {
+
+// A source that is never ready: GLib asks it first in every turn of the main loop whether it is,
+// which counts the turns.
+struct TurnCounter {
+    GSource source;
+    guint64 turn;
+};
+
+gboolean count_turn(GSource* source, gint* timeout) {
+    ++reinterpret_cast<TurnCounter*>(source)->turn;
+    *timeout = -1;
+    return FALSE;
+}
+
+gboolean never_ready(GSource*) {
+    return FALSE;
+}
+
+gboolean never_dispatched(GSource*, GSourceFunc, gpointer) {
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs turn_counter_funcs = {count_turn, never_ready, never_dispatched,
+                                   nullptr,    nullptr,     nullptr};
+
+// The turns of the main loop, and who ran a slice in which.
+struct SliceTurnCounter {
+    TurnCounter* counter = nullptr;
+    SliceTurns turns;
+
+    ~SliceTurnCounter() {
+        if (counter != nullptr) {
+            g_source_destroy(&counter->source);
+            g_source_unref(&counter->source);
+        }
+    }
+
+    bool take(unsigned work) {
+        if (counter == nullptr) {
+            counter = reinterpret_cast<TurnCounter*>(
+                g_source_new(&turn_counter_funcs, sizeof(TurnCounter)));
+            counter->turn = 0;
+            // Asked first: no source ready before it leaves it unasked.
+            g_source_set_priority(&counter->source, G_MININT);
+            g_source_attach(&counter->source, nullptr);
+        }
+        return turns.take(work, gint64(counter->turn));
+    }
+};
+
+} // namespace
+
 // Every walk whose thread has not been joined yet, and the one whose result the list waits for.
 // A cancelled walk is joined when it reports its end, or when the record goes.
 struct FolderWalks {
@@ -278,6 +332,7 @@ struct FolderWalks {
     guint slice_source = 0; // telling the view of the rows it has not taken yet, or let go
     ViewChange view_change;
     std::string reselect; // the game to select when the walk ends, instead of the first
+    SliceTurnCounter slice_turns;
 
     ~FolderWalks() {
         for (const auto& job : jobs)
@@ -440,6 +495,11 @@ bool folder_walk_running(GuiState* gui) {
 
 bool game_view_slicing(GuiState* gui) {
     return gui->folder_walks != nullptr && gui->folder_walks->slice_source != 0;
+}
+
+bool take_slice_turn(GuiState* gui, SliceWork work) {
+    static_assert(unsigned(SliceWork::fold) < SliceTurns::kKinds, "a bit for every kind");
+    return folder_walks(gui)->slice_turns.take(unsigned(work));
 }
 
 size_t folder_walk_threads(GuiState* gui) {

@@ -462,8 +462,15 @@ void update_level_choice(GuiState* gui) {
         const int offered = module.empty() ? 1 : game_offered ? 3 : 2;
         // Each system switch comes here: rows that stay are renamed in place, as emptying the
         // list would remove and add the rows' menu items (and tell an assistive technology so).
+        // The row shown is chosen anew when its text changes: that is what tells an assistive
+        // technology of the list's new name.
         GtkTreeModel* model = GTK_TREE_MODEL(store);
-        if (gtk_tree_model_iter_n_children(model, nullptr) != offered)
+        GtkTreeIter shown;
+        g_autofree gchar* shown_text = nullptr;
+        if (gtk_tree_model_iter_nth_child(model, &shown, nullptr, int(level)))
+            gtk_tree_model_get(model, &shown, 0, &shown_text, -1);
+        if (gtk_tree_model_iter_n_children(model, nullptr) != offered ||
+            (shown_text != nullptr && rows[int(level)] != shown_text))
             gtk_list_store_clear(store);
         for (int row = 0; row < offered; ++row) {
             GtkTreeIter iter;

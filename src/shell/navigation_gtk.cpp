@@ -41,12 +41,40 @@ void take_out(GtkWidget* page, GtkWidget* box) {
         gtk_container_remove(GTK_CONTAINER(box), page);
 }
 
+const char kLeftScreenKey[] = "rovena-left-screen";
+const char kLabelsFollowedKey[] = "rovena-labels-followed";
+
+// A page out of its box is on no screen. Coming back to one, a GTK label reads its text again
+// for that screen's settings and drops its layout, so every caption is measured again and the
+// whole page laid out anew (each widget's new bounds told to an assistive technology). Back on
+// the screen it left, the label keeps what it had; a label's first screen is GTK's to handle.
+void label_screen_changed(GtkWidget* label, GdkScreen* previous, gpointer) {
+    if (previous != nullptr) {
+        g_object_set_data(G_OBJECT(label), kLeftScreenKey, previous);
+        return;
+    }
+    if (gtk_widget_has_screen(label) &&
+        g_object_get_data(G_OBJECT(label), kLeftScreenKey) == gtk_widget_get_screen(label))
+        g_signal_stop_emission_by_name(label, "screen-changed");
+}
+
+void follow_labels(GtkWidget* widget, gpointer) {
+    if (GTK_IS_LABEL(widget))
+        g_signal_connect(widget, "screen-changed", G_CALLBACK(label_screen_changed), nullptr);
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), follow_labels, nullptr);
+}
+
 void put_in(GtkWidget* page, GtkWidget* box) {
     if (page == nullptr || box == nullptr)
         return;
     // A page can only be in one box; a stray parent would make the add fail.
     if (GtkWidget* parent = gtk_widget_get_parent(page))
         gtk_container_remove(GTK_CONTAINER(parent), page);
+    if (g_object_get_data(G_OBJECT(page), kLabelsFollowedKey) == nullptr) {
+        g_object_set_data(G_OBJECT(page), kLabelsFollowedKey, GINT_TO_POINTER(1));
+        follow_labels(page, nullptr);
+    }
     gtk_container_add(GTK_CONTAINER(box), page);
 }
 

@@ -17,6 +17,7 @@
 #include "library/played.h"
 #include "library/search_view.h"
 #include "library/watch_view.h"
+#include "platform/allocator.h"
 #include "platform/bounded_file.h"
 #include "platform/emulator_files.h"
 #include "prefs/autosave.h"
@@ -277,6 +278,7 @@ UiDocuments embedded_documents() {
 }
 
 int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
+    join_small_frees_at_once();
     gtk_init(argc, argv);
 
     gui->main_builder = load_document(docs.main);

@@ -99,6 +99,24 @@ TEST_F(Levels, TheChoiceFollowsTheSystemAndTheGame) {
     EXPECT_EQ(shown_level_file(gui()), box_.root() + "/emu/gb.cfg");
 }
 
+TEST_F(Levels, TheShownRowRenamedByASwitchIsChosenAgain) {
+    // Choosing the row is what tells an assistive technology of the list's new name. Neither
+    // system has the selected game: both offer two rows.
+    ASSERT_TRUE(select_system(*app_, "-gb"));
+    choose(1);
+    int changes = 0;
+    g_signal_connect_swapped(combo(), "changed",
+                             G_CALLBACK(+[](gpointer count) { ++*static_cast<int*>(count); }),
+                             &changes);
+    ASSERT_TRUE(select_system(*app_, "-md"));
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(combo())), 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"для всех игр",
+                                                std::string("для системы ") + gui()->system_name}));
+    g_signal_handlers_disconnect_matched(combo(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                         &changes);
+}
+
 TEST_F(Levels, WidgetsShowMarkWriteAndResetTheLevelsValues) {
     box_.write_file("emu/nes.cfg", "; my NES settings\nnes.xscale 2\n");
     box_.write_file(game_file(), "nes.clipsides 1\r\n");

@@ -237,7 +237,7 @@ void count_one(gpointer count) {
 TEST(Navigation, ASwitchLaysThePageOutOnceAndLeavesUnchangedCaptionsAndLevelRows) {
     // With a screen reader listening, each widget laid out again and each row removed or added
     // is an event: between a short page and one that scrolls, the page is laid out once, its
-    // captions keep their attributes and the level list its rows.
+    // captions keep their attributes and their text's layout, and the level list its rows.
     Sandbox box;
     App app;
     ASSERT_EQ(app.status(), 0);
@@ -262,8 +262,11 @@ TEST(Navigation, ASwitchLaysThePageOutOnceAndLeavesUnchangedCaptionsAndLevelRows
         labels_within(app.system_widget(id), &labels);
         ASSERT_FALSE(labels.empty());
         std::vector<int> layouts(labels.size(), 0);
+        std::vector<PangoLayout*> texts(labels.size(), nullptr);
         int restyled = 0;
         for (size_t i = 0; i < labels.size(); ++i) {
+            texts[i] = gtk_label_get_layout(GTK_LABEL(labels[i]));
+            g_object_add_weak_pointer(G_OBJECT(texts[i]), reinterpret_cast<gpointer*>(&texts[i]));
             g_signal_connect_swapped(labels[i], "size-allocate", G_CALLBACK(count_one),
                                      &layouts[i]);
             g_signal_connect_swapped(labels[i], "notify::attributes", G_CALLBACK(count_one),
@@ -276,6 +279,10 @@ TEST(Navigation, ASwitchLaysThePageOutOnceAndLeavesUnchangedCaptionsAndLevelRows
         }
         for (size_t i = 0; i < labels.size(); ++i) {
             EXPECT_LE(layouts[i], 1) << gtk_label_get_text(GTK_LABEL(labels[i]));
+            EXPECT_NE(texts[i], nullptr) << gtk_label_get_text(GTK_LABEL(labels[i]));
+            if (texts[i] != nullptr)
+                g_object_remove_weak_pointer(G_OBJECT(texts[i]),
+                                             reinterpret_cast<gpointer*>(&texts[i]));
             g_signal_handlers_disconnect_matched(labels[i], G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
                                                  nullptr, &layouts[i]);
             g_signal_handlers_disconnect_matched(labels[i], G_SIGNAL_MATCH_DATA, 0, 0, nullptr,

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "byte_pattern.h"
 #include "library/identifier.h"
@@ -123,6 +124,42 @@ TEST_F(IdentifierTest, OtherDatFilesMatchTheKeptChecksumsAgain) {
     unlink(path("dat/nes.xml").c_str());
     unlink(path("dat/more.dat").c_str());
     EXPECT_EQ(identify({"roms/alpha.nes"})["roms/alpha.nes"].status, MatchStatus::unknown);
+}
+
+TEST_F(IdentifierTest, EveryPathAskedOrAddedIsAnsweredOnce) {
+    Identifier identifier(
+        path("cache/identify.cache"), context_, [](void*) {}, nullptr);
+    constexpr uint32_t kAsked = 300, kAdded = 20;
+    for (uint32_t i = 0; i < kAsked + kAdded; ++i)
+        write("roms/" + std::to_string(i) + ".nes", pattern(64 + i, 1));
+    // An earlier request is replaced whole, paths waiting included.
+    identifier.request(path("dat"), {IdentifyItem(path("roms/0.nes"), 9999)});
+    std::vector<IdentifyItem> asked;
+    for (uint32_t i = 0; i < kAsked; ++i)
+        asked.emplace_back(path("roms/" + std::to_string(i) + ".nes"), i);
+    identifier.request(path("dat"), std::move(asked));
+    for (uint32_t i = kAsked; i < kAsked + kAdded; i += 5) {
+        std::vector<IdentifyItem> added;
+        for (uint32_t j = i; j < i + 5; ++j)
+            added.emplace_back(path("roms/" + std::to_string(j) + ".nes"), j);
+        identifier.add(std::move(added));
+    }
+    std::vector<int> answered(kAsked + kAdded, 0);
+    size_t count = 0;
+    gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline && (identifier.busy() || count < answered.size())) {
+        for (IdentifyResult& r : identifier.take_results()) {
+            ASSERT_LT(r.tag, answered.size());
+            EXPECT_EQ(r.path, path("roms/" + std::to_string(r.tag) + ".nes"));
+            ++answered[r.tag];
+            ++count;
+        }
+        g_usleep(1000);
+    }
+    for (IdentifyResult& r : identifier.take_results())
+        ADD_FAILURE() << "answered again: " << r.path;
+    for (uint32_t i = 0; i < answered.size(); ++i)
+        EXPECT_EQ(answered[i], 1) << i;
 }
 
 TEST_F(IdentifierTest, AFaultyCacheIsRebuilt) {
