@@ -48,12 +48,6 @@ GtkWidget* main_widget(GuiState* gui, const char* id) {
     return object != nullptr && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
 }
 
-bool check_active(GuiState* gui, const char* id) {
-    GtkWidget* widget = main_widget(gui, id);
-    return widget != nullptr && GTK_IS_TOGGLE_BUTTON(widget) &&
-           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
-}
-
 void set_launch_buttons_sensitive(GuiState* gui, bool sensitive) {
     for (GtkWidget* button :
          {gui->play_button, main_widget(gui, "inputbutton"), main_widget(gui, "keyinputbutton")})
@@ -237,7 +231,7 @@ LaunchCommand launch_command(GuiState* gui) {
         const char* value = stored_value(record, name);
         command.options.emplace_back(name, value != nullptr ? value : "");
     }
-    command.connect = check_active(gui, "connect");
+    command.connect = own_toggle_on(gui, "connect");
     // Read from the option, not its toggle: the toggle's section may not have been shown yet.
     command.autostep =
         toggle_active(stored_value(option_record(gui), OptionKey{"debugger.autostepmode"}));

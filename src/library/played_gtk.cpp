@@ -515,6 +515,7 @@ void menu_shown(GtkWidget*, GuiState* gui) {
 
 struct LoadResult {
     ChannelPtr channel;
+    std::string path; // the history file: the thread reads nothing of the record
     std::vector<GameHistory> games;
 };
 
@@ -542,8 +543,7 @@ gboolean history_loaded(gpointer data) {
 
 gpointer load_thread(gpointer data) {
     LoadResult* result = static_cast<LoadResult*>(data);
-    PlayedState* played = result->channel->gui->played.get();
-    result->games = load_history(played->history_path.c_str()).games;
+    result->games = load_history(result->path.c_str()).games;
     g_idle_add(history_loaded, result);
     return nullptr;
 }
@@ -635,6 +635,7 @@ void start_played(GuiState* gui) {
 
     auto load = std::make_unique<LoadResult>();
     load->channel = played->channel;
+    load->path = played->history_path;
     played->loader = g_thread_new("history-load", load_thread, load.release());
     show_details(gui);
 }

@@ -21,3 +21,5 @@ gchar* prefs_file_text(GuiState* gui, gsize* length);
 bool write_prefs_text(const char* text, gsize length, GError** error);
 // Writes the preferences file; false, with the reason, when it cannot.
 bool save_prefs(GuiState* gui, GError** error);
+// Gives toggles just built the states the preferences kept for them.
+void restore_kept_toggles(GuiState* gui);

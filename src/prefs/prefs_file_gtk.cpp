@@ -79,9 +79,8 @@ struct PrefsKey {
     const ModeWidget* modes = nullptr; // load_mode: its widgets, ended by a null widget
 };
 
-std::vector<std::string> combo_rows(GtkWidget* combo) {
+std::vector<std::string> model_rows(GtkTreeModel* model) {
     std::vector<std::string> rows;
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
     GtkTreeIter iter;
     for (bool more = model && gtk_tree_model_get_iter_first(model, &iter); more;
          more = gtk_tree_model_iter_next(model, &iter)) {
@@ -90,6 +89,16 @@ std::vector<std::string> combo_rows(GtkWidget* combo) {
         rows.push_back(text ? text : "");
     }
     return rows;
+}
+
+std::vector<std::string> combo_rows(GtkWidget* combo) {
+    return model_rows(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)));
+}
+
+// The remembered hosts: the netplay section's combo shows them once the section is built.
+GtkListStore* hosts_store(GuiState* gui) {
+    GObject* store = main_object(gui, "liststore30");
+    return GTK_IS_LIST_STORE(store) ? GTK_LIST_STORE(store) : nullptr;
 }
 
 // Prepending from the last to the first recreates the rows in the saved order.
@@ -122,7 +131,10 @@ void save_folders(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
 }
 
 void save_hosts(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
-    put_prefs_string_list(prefs, key.name, combo_rows(gui->host_combo));
+    GtkListStore* hosts = hosts_store(gui);
+    put_prefs_string_list(prefs, key.name,
+                          hosts != nullptr ? model_rows(GTK_TREE_MODEL(hosts))
+                                           : std::vector<std::string>());
 }
 
 void save_systems_showed(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
@@ -181,8 +193,9 @@ void load_hosts(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
                                     return !g_utf8_validate(host.c_str(), -1, nullptr);
                                 }),
                  hosts->end());
-    if (!hosts->empty())
-        prepend_rows(gui->host_combo, *hosts);
+    if (GtkListStore* store = hosts_store(gui))
+        for (auto host = hosts->rbegin(); host != hosts->rend(); ++host)
+            gtk_list_store_insert_with_values(store, nullptr, 0, 0, host->c_str(), -1);
 }
 
 void load_systems_showed(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
@@ -206,12 +219,18 @@ void load_systems_showed(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
 
 // A key of group "GUI" whose value is a toggle's state.
 void save_toggle(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
+    GObject* object = any_object(gui, key.widget);
     g_key_file_set_boolean(prefs, kPrefsGuiGroup, key.name,
-                           toggle_state(any_object(gui, key.widget)));
+                           object != nullptr ? toggle_state(object)
+                                             : own_toggle_on(gui, key.widget));
 }
 
 void load_toggle(GKeyFile* prefs, const PrefsKey& key, GuiState* gui) {
-    set_toggle(any_object(gui, key.widget), read_prefs_bool(prefs, key.name));
+    const std::optional<bool> value = read_prefs_bool(prefs, key.name);
+    if (GObject* object = any_object(gui, key.widget))
+        set_toggle(object, value);
+    else if (value)
+        gui->kept_toggles[key.widget] = *value;
 }
 
 // A key whose value is a mode of GuiState, chosen through the widget of that mode.
@@ -469,4 +488,15 @@ void load_emu_options(GKeyFile* prefs, GuiState* gui) {
         return;
     drop_unknown_emu_options(prefs, gui);
     merge_emu_options(prefs, gui->option_values, gui->changed_options, gui->option_origins);
+}
+
+void restore_kept_toggles(GuiState* gui) {
+    for (auto kept = gui->kept_toggles.begin(); kept != gui->kept_toggles.end();) {
+        if (GObject* object = any_object(gui, kept->first.c_str())) {
+            set_toggle(object, kept->second);
+            kept = gui->kept_toggles.erase(kept);
+        } else {
+            ++kept;
+        }
+    }
 }

@@ -4,7 +4,9 @@
 
 #include <gtk/gtk.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "input/joystick_slot.h"
 #include "platform/emulator_series.h"
@@ -115,6 +117,9 @@ struct GuiState {
     gchar* emulator_home = nullptr;
     // The option names (without "-") the emulator's configuration held when start-up read it,
     // before the preferences were merged: the options this emulator has. nullptr: not known.
+    // The states the preferences gave toggles whose part of the window is not built yet
+    // (prefs/prefs.h), by widget id.
+    std::map<std::string, bool> kept_toggles;
     GHashTable* emulator_options = nullptr;
     gchar* emulator_option_names = nullptr; // the strings of emulator_options, one block
     // Where each changed option's value came from (settings/option_origin.h).
@@ -154,6 +159,18 @@ inline GObject* ui_object(GuiState* gui, GtkBuilder* builder, const char* id) {
     if (gui->find_object != nullptr)
         return gui->find_object(gui, builder, id);
     return builder != nullptr ? gtk_builder_get_object(builder, id) : nullptr;
+}
+
+// Whether the front-end's own toggle `id` of the main document is on: while the part of the
+// window holding it is not built, the state the preferences gave it (kept_toggles).
+inline bool own_toggle_on(const GuiState* gui, const char* id) {
+    GObject* object =
+        gui->main_builder != nullptr ? gtk_builder_get_object(gui->main_builder, id) : nullptr;
+    if (object != nullptr)
+        return GTK_IS_TOGGLE_BUTTON(object) &&
+               gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(object));
+    auto kept = gui->kept_toggles.find(id);
+    return kept != gui->kept_toggles.end() && kept->second;
 }
 
 // The record's option tables, for the functions of settings/option_record.h.

@@ -8,6 +8,7 @@
 #include "input/capture.h"
 #include "launch/log.h"
 #include "library/played.h"
+#include "prefs/prefs.h"
 #include "prefs/prefs_dialog.h"
 #include "settings/binding.h"
 #include "settings/firmware_marks.h"
@@ -23,7 +24,8 @@ namespace {
 
 // Each has a slot in the main or the preferences document to go into, or is a part of the
 // system document.
-const char* const kPieces[] = {"settings-video",
+const char* const kPieces[] = {"settings-netplay",
+                               "settings-video",
                                "settings-audio",
                                "settings-misc",
                                "settings-input",
@@ -136,6 +138,11 @@ void after_values(GuiState* gui, const std::string& name) {
         // The emulator's switch of the desktop composition acts on Windows only.
         hide_object(gui->main_builder, "-video.disable_composition");
         apply_value_rules(gui);
+    } else if (name == "settings-netplay") {
+        if (GObject* hosts = object_of(gui->main_builder, "netplayhost")) {
+            gui->host_combo = GTK_WIDGET(hosts);
+            gtk_widget_set_name(gui->host_combo, "rovena-remembered-list");
+        }
     } else if (name == "settings-paths") {
         for (const char* id : {"-filesys.path_firmware", "-filesys.path_pgconfig"})
             if (GObject* entry = object_of(gui->main_builder, id))
@@ -250,6 +257,7 @@ bool build_piece(GuiState* gui, const char* name) {
     const std::string piece = name;
     before_values(gui, piece);
     set_values_of(added, gui);
+    restore_kept_toggles(gui);
     after_values(gui, piece);
     add_firmware_marks(gui);
     if (!tooltips_shown(gui))

@@ -299,7 +299,6 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gui->main_window = main_widget(gui, "topwindow");
     gui->prefs_dialog = GTK_WIDGET(gtk_builder_get_object(gui->settings_builder, "dialog1"));
     gui->folder_combo = main_widget(gui, "cbpath");
-    gui->host_combo = main_widget(gui, "netplayhost");
     gui->game_statusbar = main_widget(gui, "sbname");
     gui->count_statusbar = main_widget(gui, "sbnumber");
     gui->game_view = main_widget(gui, "gamelist");
@@ -372,7 +371,6 @@ int start_up(GuiState* gui, int* argc, char*** argv, const UiDocuments& docs) {
     gtk_rc_parse_string("style \"rovena-remembered-list\" { GtkComboBox::appears-as-list = 1 }\n"
                         "widget \"*.rovena-remembered-list\" style \"rovena-remembered-list\"\n");
     gtk_widget_set_name(gui->folder_combo, "rovena-remembered-list");
-    gtk_widget_set_name(gui->host_combo, "rovena-remembered-list");
 
     // Read now, merged once the emulator's configuration is known.
     KeyFilePtr prefs = load_prefs(gui);

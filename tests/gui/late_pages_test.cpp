@@ -9,6 +9,8 @@
 
 #include "harness.h"
 #include "launch/launch.h"
+#include "prefs/prefs.h"
+#include "prefs_helpers.h"
 #include "shell/gui_state.h"
 #include "shell/pieces.h"
 
@@ -146,4 +148,41 @@ TEST(LatePages, TheLogsTabIsBuiltWhenFirstShownWithEverythingLoggedBefore) {
               gui->emulator_log);
     EXPECT_EQ(app.frontend_log(), logged);
     EXPECT_EQ(app.quit(), 0);
+}
+
+TEST(LatePages, TheNetplaySectionsHostsAndConnectSwitchWorkBeforeItIsBuilt) {
+    Sandbox box;
+    box.prepare_emulator_files();
+    g_autofree gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
+    g_mkdir_with_parents(folder, 0700);
+    std::ofstream(box.prefs_file()) << "[GUI]\nConnect=true\nHosts=b.example;a.example;\n";
+    App app;
+    ASSERT_EQ(app.status(), 0);
+    app.show();
+    GuiState* gui = app.gui();
+    EXPECT_FALSE(piece_built(gui, "settings-netplay"));
+    EXPECT_EQ(gui->host_combo, nullptr);
+    // The switch reaches the launch, and the preferences keep both, unbuilt as they are.
+    EXPECT_TRUE(launch_command(gui).connect);
+    gsize length = 0;
+    g_autofree gchar* saved = prefs_file_text(gui, &length);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NE(std::string(saved).find("\nConnect=true\n"), std::string::npos) << saved;
+    EXPECT_NE(std::string(saved).find("\nHosts=b.example;a.example;\n"), std::string::npos)
+        << saved;
+    EXPECT_FALSE(piece_built(gui, "settings-netplay"));
+
+    show_section(app, 0);
+    EXPECT_TRUE(piece_built(gui, "settings-netplay"));
+    ASSERT_NE(gui->host_combo, nullptr);
+    EXPECT_EQ(text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(gui->host_combo)), 0),
+              (std::vector<std::string>{"b.example", "a.example"}));
+    GtkWidget* connect = built_widget(app, "connect");
+    ASSERT_NE(connect, nullptr);
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(connect)));
+    // Built, the switch itself decides.
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(connect), FALSE);
+    EXPECT_FALSE(launch_command(gui).connect);
+    EXPECT_EQ(app.quit(), 0);
+    EXPECT_NE(prefs_test::read_path(box.prefs_file()).find("\nConnect=false\n"), std::string::npos);
 }

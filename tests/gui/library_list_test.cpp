@@ -457,7 +457,7 @@ TEST_F(GameList, AFolderWhosePathIsNotTextIsShownReadablyAndScanned) {
 }
 
 TEST_F(GameList, HostsAreAddedAsTheyAreAndRemovedWhenPicked) {
-    GtkComboBox* hosts = GTK_COMBO_BOX(gui()->host_combo);
+    GtkComboBox* hosts = GTK_COMBO_BOX(app_.main_widget("netplayhost"));
     GtkEntry* entry = GTK_ENTRY(app_.main_widget("-netplay.host"));
     GtkTreeModel* store = gtk_combo_box_get_model(hosts);
     GtkButton* add = GTK_BUTTON(app_.main_widget("button30"));

@@ -550,7 +550,7 @@ TEST(MainWindow, WindowNotebooksAndButtonAreLaidOutAsTheCodeExpects) {
     g_free(stock);
     EXPECT_FALSE(gtk_widget_get_can_focus(app.gui()->folder_combo));
     gint host_width = 0;
-    gtk_widget_get_size_request(app.gui()->host_combo, &host_width, nullptr);
+    gtk_widget_get_size_request(app.main_widget("netplayhost"), &host_width, nullptr);
     EXPECT_EQ(host_width, 200);
 
     const struct {

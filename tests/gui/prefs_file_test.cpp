@@ -200,9 +200,10 @@ TEST(PrefsFile, EverythingComesBackAsItWasLeft) {
     EXPECT_EQ(gtk_tree_view_column_get_sort_order(gui->game_column), GTK_SORT_DESCENDING);
     // Scanned recursively, ZIP archives only, Z to A.
     EXPECT_EQ(game_names(app), (std::vector<std::string>{"Gamma.zip", "Carol.zip", "Beta.zip"}));
-    EXPECT_EQ(text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(gui->host_combo)), 0),
-              (std::vector<std::string>{"192.168.0.2", "host.one"}));
-    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(gui->host_combo)), -1);
+    EXPECT_EQ(
+        text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.main_widget("netplayhost"))), 0),
+        (std::vector<std::string>{"192.168.0.2", "host.one"}));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(app.main_widget("netplayhost"))), -1);
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(app.main_widget("connect"))));
     std::vector<bool> shown(17, true);
     shown[1] = shown[4] = shown[12] = false;
@@ -280,7 +281,8 @@ TEST(PrefsFile, BadValuesFallBackToDefaultsWithoutAWarning) {
                        GTK_SORT_ASCENDING);
              EXPECT_EQ(systems_shown(app), std::vector<bool>(17, true));
              EXPECT_EQ(
-                 text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->host_combo)), 0),
+                 text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.main_widget("netplayhost"))),
+                             0),
                  (std::vector<std::string>{"a", "b"}));
          }},
         {"unreadable last folder counts as the first", "Last Folder=second\n",
@@ -440,7 +442,7 @@ TEST(PrefsFile, LongListsKeepTheMostRecentThreeHundredAndSaySo) {
     EXPECT_STREQ(app.gui()->rom_dir, (box.root() + "/g2").c_str());
     EXPECT_EQ(game_names(app), (std::vector<std::string>{"Delta.nes", "Echo.zip"}));
     std::vector<std::string> hosts_back =
-        text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->host_combo)), 0);
+        text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.main_widget("netplayhost"))), 0);
     ASSERT_EQ(hosts_back.size(), 300u);
     EXPECT_EQ(hosts_back.front(), "host0");
     EXPECT_EQ(hosts_back.back(), "host299");
@@ -464,7 +466,8 @@ TEST(PrefsFile, ListsOfThreeHundredAreKeptWholeWithoutALogLine) {
     write_path(box.prefs_file(), "[GUI]\n" + hosts + "\n");
     App app;
     ASSERT_EQ(app.status(), 0);
-    EXPECT_EQ(text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.gui()->host_combo)), 0).size(),
+    EXPECT_EQ(text_column(gtk_combo_box_get_model(GTK_COMBO_BOX(app.main_widget("netplayhost"))), 0)
+                  .size(),
               300u);
     EXPECT_EQ(app.frontend_log().find("слишком много"), std::string::npos);
 }
