@@ -373,10 +373,11 @@ int main(int argc, char** argv) {
         std::vector<double> kb;
     } series[] = {{"stand-in configuration (0.9.48)", {ROVENA_BIN}, emu, {}, {}},
                   {"real 1.29 configuration", {ROVENA_BIN}, emu_1x, {}, {}},
-                  {"bare GTK 2 window (baseline)", {BARE_WINDOW_BIN}, emu, {}, {}}};
-    // The bare window runs between the two: a start-up right after the front-end was killed
+                  {"bare GTK 2 window (baseline)", {BARE_WINDOW_BIN}, emu, {}, {}},
+                  {"the same with a line of text", {BARE_WINDOW_BIN, "--text"}, emu, {}, {}}};
+    // A bare window runs after each of the two: a start-up right after the front-end was killed
     // meets an X server still releasing the killed one's windows.
-    const int order[] = {0, 2, 1, 2};
+    const int order[] = {0, 2, 1, 3};
     for (int round = 0; round <= kExecRounds; ++round) {
         for (int index : order) {
             Series& one = series[index];
@@ -433,8 +434,10 @@ int main(int argc, char** argv) {
             continue;
         }
         double time_ratio = seconds / bare_s, memory_ratio = kb / bare_kb;
-        whole_met =
-            whole_met && time_ratio <= kTargetExecRatio && memory_ratio <= kTargetMemoryRatio;
+        // The window with text is shown for comparison; only the front-end has targets.
+        if (&one != &series[3])
+            whole_met =
+                whole_met && time_ratio <= kTargetExecRatio && memory_ratio <= kTargetMemoryRatio;
         printf("  %-34s %7.1f ms %4.2f x   %6.1f MB %4.2f x\n", one.name, seconds * ms, time_ratio,
                kb / 1024, memory_ratio);
     }
