@@ -6,7 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <fstream>
+
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +14,7 @@
 
 #include "harness.h"
 #include "launch/launch.h"
+#include "prefs_helpers.h"
 #include "settings/binding.h"
 #include "settings_helpers.h"
 #include "shell/pieces.h"
@@ -244,11 +245,8 @@ int count_of(const std::string& text, const std::string& part) {
 TEST(UnknownOptions, ARenamedRestoredOptionKeepsAValueWithThePreferencesOwnEscapes) {
     Sandbox box;
     use_real_version(box, k129);
-    gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
-    g_mkdir_with_parents(folder, 0700);
-    g_free(folder);
     // "\f" is one of the escapes the key file's own string reader refuses.
-    std::ofstream(box.prefs_file()) << "[Emulator]\n-vb.pixshader=\\fautoip\n";
+    prefs_test::write_path(box.prefs_file(), "[Emulator]\n-vb.pixshader=\\fautoip\n");
     App app;
     ASSERT_EQ(app.status(), 0);
     EXPECT_EQ(app.changed_list(), (Names{"-vb.shader"}));
@@ -259,14 +257,10 @@ TEST(UnknownOptions, RestoredOnesAreDroppedAndALaunchNeverPassesThem) {
     Sandbox box;
     use_real_version(box, k129);
     box.write_file("games/Game.nes", "");
-    gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
-    g_mkdir_with_parents(folder, 0700);
-    g_free(folder);
-    std::ofstream(box.prefs_file())
-        << "[GUI]\nTooltips=false\n[Emulator]\n"
-           "-nes.overclock=2\n-wswan.rotateinput=1\n"
-           "-nes.pixshader=scale2x\n-gb.pixshader=sabr\n-gb.shader=ipsharper\n"
-           "-sound.volume=42\n";
+    prefs_test::write_path(box.prefs_file(), "[GUI]\nTooltips=false\n[Emulator]\n"
+                                             "-nes.overclock=2\n-wswan.rotateinput=1\n"
+                                             "-nes.pixshader=scale2x\n-gb.pixshader=sabr\n"
+                                             "-gb.shader=ipsharper\n-sound.volume=42\n");
     App app;
     ASSERT_EQ(app.status(), 0);
     // The old shader name takes the new one; a value saved under the new name wins.
@@ -368,11 +362,8 @@ TEST(DriverLists, RestoredDriversTheListsLackAreDroppedWithALogLine) {
         SCOPED_TRACE(std::string(c.sound) + " " + c.video);
         Sandbox box;
         use_real_version(box, c.version);
-        gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
-        g_mkdir_with_parents(folder, 0700);
-        g_free(folder);
-        std::ofstream(box.prefs_file())
-            << "[Emulator]\n-sound.driver=" << c.sound << "\n-video.driver=" << c.video << "\n";
+        prefs_test::write_path(box.prefs_file(), std::string("[Emulator]\n-sound.driver=") +
+                                                     c.sound + "\n-video.driver=" + c.video + "\n");
         App app;
         ASSERT_EQ(app.status(), 0);
         EXPECT_EQ(app.changed("-sound.driver"), c.sound_kept);

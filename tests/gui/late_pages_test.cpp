@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,9 +46,7 @@ GtkWidget* built_widget(App& app, const char* id) {
 TEST(LatePages, ASectionNotShownYetPassesItsOptionsAndShowsThemWhenFirstShown) {
     Sandbox box;
     box.prepare_emulator_files();
-    g_autofree gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
-    g_mkdir_with_parents(folder, 0700);
-    std::ofstream(box.prefs_file()) << "[Emulator]\n-sound.volume=42\n";
+    prefs_test::write_path(box.prefs_file(), "[Emulator]\n-sound.volume=42\n");
     App app;
     ASSERT_EQ(app.status(), 0);
     app.show();
@@ -153,9 +150,7 @@ TEST(LatePages, TheLogsTabIsBuiltWhenFirstShownWithEverythingLoggedBefore) {
 TEST(LatePages, TheNetplaySectionsHostsAndConnectSwitchWorkBeforeItIsBuilt) {
     Sandbox box;
     box.prepare_emulator_files();
-    g_autofree gchar* folder = g_path_get_dirname(box.prefs_file().c_str());
-    g_mkdir_with_parents(folder, 0700);
-    std::ofstream(box.prefs_file()) << "[GUI]\nConnect=true\nHosts=b.example;a.example;\n";
+    prefs_test::write_path(box.prefs_file(), "[GUI]\nConnect=true\nHosts=b.example;a.example;\n");
     App app;
     ASSERT_EQ(app.status(), 0);
     app.show();
