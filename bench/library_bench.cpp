@@ -34,6 +34,8 @@ bool with_dat = false;
 constexpr int kFilesPerFolder = 100;
 constexpr int kRounds = 5;
 constexpr guint kTickMs = 2;
+// Files the watch scenario adds to a listed folder and takes away again.
+constexpr int kWatchedFiles = 10;
 
 const char* const kExtensions[] = {".nes", ".zip", ".ZIP", ".sfc", ".gb",  ".GBA", ".cue",
                                    ".bin", ".iso", ".md",  ".txt", ".jpg", ".Nes", ".sav",
@@ -110,6 +112,18 @@ void run_until_filled(GuiState* gui) {
 }
 
 // With a DAT file, until every listed row is identified too and the main loop is idle again.
+// Until the list holds `rows` rows; false after 20 s.
+bool run_until_rows(GuiState* gui, int rows) {
+    const double end = now() + 20;
+    while (game_model_listed(gui->game_store) != rows) {
+        if (now() > end)
+            return false;
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    run_until_filled(gui);
+    return true;
+}
+
 void run_until_identified(GuiState* gui) {
     if (!with_dat)
         return;
@@ -230,6 +244,23 @@ int main(int argc, char** argv) {
         header_clicked(gui.game_column, &gui);
     run_until_filled(&gui);
 
+    // Files added to a listed folder and taken away again, as the folder watch reports them
+    // (its monitors are made in slices a little after the list is shown: given two seconds).
+    ticks.start();
+    for (const double until = now() + 2; now() < until;)
+        g_main_context_iteration(nullptr, FALSE);
+    const std::string watched = tree + "/System 01/Collection 001";
+    bool watched_ok = true;
+    for (int i = 0; i < kWatchedFiles; ++i)
+        watched_ok =
+            watched_ok && make_empty_file(watched + "/Added " + std::to_string(i) + ".nes");
+    watched_ok = watched_ok && run_until_rows(&gui, rows + kWatchedFiles);
+    for (int i = 0; i < kWatchedFiles; ++i)
+        unlink((watched + "/Added " + std::to_string(i) + ".nes").c_str());
+    watched_ok = watched_ok && run_until_rows(&gui, rows);
+    run_until_identified(&gui);
+    double watch_stall = ticks.stop();
+
     // Every file listed, and back to an empty folder: dropping the largest list.
     ticks.start();
     activate(&gui, "radiomenuall");
@@ -244,13 +275,14 @@ int main(int argc, char** argv) {
     double row_bytes = (listed_kb - empty_kb) * 1024.0 / rows;
     // Every file of a million listed is a million rows, beyond the million files the targets
     // are set for (650,006 rows under the ROM filter): its figure is shown, not judged.
-    double stall = std::max(refill_stall, reversal_stall);
+    double stall = std::max({refill_stall, reversal_stall, watch_stall});
     if (!million)
         stall = std::max(stall, all_stall);
     double refill_target = million ? 1.3 : 1.0;
     // With a DAT file the refill runs until every row is identified and the rows carry their
     // identities: only the turns of the main loop are judged.
-    bool ok = reverse_s <= 1.5 * find_s && stall <= 50 && selected && all_rows == files &&
+    bool ok = reverse_s <= 1.5 * find_s && stall <= 50 && selected && watched_ok &&
+              all_rows == files &&
               (with_dat || (refill_s <= refill_target * find_s && (!million || row_bytes <= 300)));
     printf("rows listed (ROM filter, recursive): %d of %d files%s\n", rows, files,
            with_dat ? ", a DAT naming every empty file" : "");
@@ -269,6 +301,8 @@ int main(int argc, char** argv) {
                first_s, counted.c_str());
     printf("longest main-loop turn: refill %.1f ms%s, reversal %.1f ms  (target <= 50)\n",
            refill_stall, with_dat ? " (until identified)" : "", reversal_stall);
+    printf("  %d files added to a listed folder and removed again: %.1f ms  (target <= 50)%s\n",
+           kWatchedFiles, watch_stall, watched_ok ? "" : "  THE LIST DID NOT FOLLOW");
     printf("  every file listed (%d rows) and dropped: %.1f ms%s\n", all_rows, all_stall,
            million ? "" : "  (target <= 50)");
     printf("resident memory: %.1f MB for %d listed rows above an empty list, %.0f bytes a row%s\n",
