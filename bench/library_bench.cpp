@@ -246,20 +246,24 @@ int main(int argc, char** argv) {
 
     // Files added to a listed folder and taken away again, as the folder watch reports them
     // (its monitors are made in slices a little after the list is shown: given two seconds).
-    ticks.start();
-    for (const double until = now() + 2; now() < until;)
-        g_main_context_iteration(nullptr, FALSE);
-    const std::string watched = tree + "/System 01/Collection 001";
+    // Not with a million files: their 10,000 folders are more than the watch takes.
     bool watched_ok = true;
-    for (int i = 0; i < kWatchedFiles; ++i)
-        watched_ok =
-            watched_ok && make_empty_file(watched + "/Added " + std::to_string(i) + ".nes");
-    watched_ok = watched_ok && run_until_rows(&gui, rows + kWatchedFiles);
-    for (int i = 0; i < kWatchedFiles; ++i)
-        unlink((watched + "/Added " + std::to_string(i) + ".nes").c_str());
-    watched_ok = watched_ok && run_until_rows(&gui, rows);
-    run_until_identified(&gui);
-    double watch_stall = ticks.stop();
+    double watch_stall = 0;
+    if (!million) {
+        ticks.start();
+        for (const double until = now() + 2; now() < until;)
+            g_main_context_iteration(nullptr, FALSE);
+        const std::string watched = tree + "/System 01/Collection 001";
+        for (int i = 0; i < kWatchedFiles; ++i)
+            watched_ok =
+                watched_ok && make_empty_file(watched + "/Added " + std::to_string(i) + ".nes");
+        watched_ok = watched_ok && run_until_rows(&gui, rows + kWatchedFiles);
+        for (int i = 0; i < kWatchedFiles; ++i)
+            unlink((watched + "/Added " + std::to_string(i) + ".nes").c_str());
+        watched_ok = watched_ok && run_until_rows(&gui, rows);
+        run_until_identified(&gui);
+        watch_stall = ticks.stop();
+    }
 
     // Every file listed, and back to an empty folder: dropping the largest list.
     ticks.start();
@@ -301,8 +305,9 @@ int main(int argc, char** argv) {
                first_s, counted.c_str());
     printf("longest main-loop turn: refill %.1f ms%s, reversal %.1f ms  (target <= 50)\n",
            refill_stall, with_dat ? " (until identified)" : "", reversal_stall);
-    printf("  %d files added to a listed folder and removed again: %.1f ms  (target <= 50)%s\n",
-           kWatchedFiles, watch_stall, watched_ok ? "" : "  THE LIST DID NOT FOLLOW");
+    if (!million)
+        printf("  %d files added to a listed folder and removed again: %.1f ms  (target <= 50)%s\n",
+               kWatchedFiles, watch_stall, watched_ok ? "" : "  THE LIST DID NOT FOLLOW");
     printf("  every file listed (%d rows) and dropped: %.1f ms%s\n", all_rows, all_stall,
            million ? "" : "  (target <= 50)");
     printf("resident memory: %.1f MB for %d listed rows above an empty list, %.0f bytes a row%s\n",
