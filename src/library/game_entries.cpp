@@ -248,6 +248,55 @@ void sort_game_rows(std::vector<GameRow>& rows, bool descending) {
     rows = std::move(sorted);
 }
 
+std::vector<std::string> insert_game_rows(GameRows& sorted, GameRows&& more) {
+    auto before = [](const GameRow& row, const char* entry) {
+        return strcmp(row.entry, entry) < 0;
+    };
+    const size_t count = more.rows.size();
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&more](size_t a, size_t b) {
+        return strcmp(more.rows[a].entry, more.rows[b].entry) < 0;
+    });
+    // The new rows A to Z, without those listed already or given twice.
+    std::vector<bool> kept(count, false);
+    std::vector<GameRow> fresh;
+    const GameRow* previous = nullptr;
+    for (size_t i : order) {
+        const GameRow& row = more.rows[i];
+        const bool twice = previous != nullptr && strcmp(previous->entry, row.entry) == 0;
+        previous = &row;
+        if (twice)
+            continue;
+        auto at = std::lower_bound(sorted.rows.begin(), sorted.rows.end(), row.entry, before);
+        if (at != sorted.rows.end() && strcmp(at->entry, row.entry) == 0)
+            continue;
+        kept[i] = true;
+        fresh.push_back(row);
+    }
+    // From the last new row to the first: each finds its place among the rows not yet moved,
+    // and those after it move up by the new rows still to come and itself.
+    const size_t old_count = sorted.rows.size();
+    sorted.rows.resize(old_count + fresh.size());
+    auto begin = sorted.rows.begin();
+    size_t unmoved = old_count;
+    for (size_t j = fresh.size(); j-- > 0;) {
+        const size_t place =
+            std::lower_bound(begin, begin + unmoved, fresh[j].entry, before) - begin;
+        std::move_backward(begin + place, begin + unmoved, begin + unmoved + j + 1);
+        sorted.rows[place + j] = fresh[j];
+        unmoved = place;
+    }
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < count; ++i)
+        if (kept[i])
+            paths.emplace_back(more.rows[i].entry + more.rows[i].name_length + 1);
+    more.rows.clear();
+    sorted.texts.adopt(std::move(more.texts));
+    return paths;
+}
+
 size_t game_entry_name_length(const char* entry) {
     return strcspn(entry, G_DIR_SEPARATOR_S);
 }

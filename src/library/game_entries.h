@@ -83,6 +83,12 @@ gint ascend_sort(gconstpointer a, gconstpointer b);
 // Sorts the rows by their entries, Z to A when `descending`, else A to Z.
 void sort_game_rows(std::vector<GameRow>& rows, bool descending);
 
+// Puts the rows of `more` (in no order) into `sorted` (A to Z), each in its place, leaving out
+// those whose entry is there already; returns the paths of the rows put in, in the order of
+// `more`. A search for each and one pass moving the rows after them: for the few files a folder
+// watch reports, instead of sorting the whole list again.
+std::vector<std::string> insert_game_rows(GameRows& sorted, GameRows&& more);
+
 // Length of the name part of an entry (up to its first separator).
 size_t game_entry_name_length(const char* entry);
 

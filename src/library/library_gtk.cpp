@@ -4,8 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "library/game_entries.h"
@@ -636,17 +634,10 @@ void change_listed_files(GuiState* gui, const std::vector<std::string>& added,
     }
     std::vector<std::string> new_files;
     if (!added.empty()) {
-        std::unordered_set<std::string_view> listed;
-        for (const GameRow& row : rows.rows)
-            listed.insert(path_of(row));
         GameRows extra;
         for (const std::string& path : added)
-            if (listed.count(path) == 0) {
-                extra.add_path(path.c_str());
-                new_files.push_back(path);
-            }
-        rows.append(std::move(extra));
-        sort_game_rows(rows.rows, false);
+            extra.add_path(path.c_str());
+        new_files = insert_game_rows(rows, std::move(extra));
     }
     replace_game_rows(gui, std::move(rows));
     remap_identities(gui);

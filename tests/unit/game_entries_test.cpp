@@ -272,6 +272,49 @@ TEST(GameEntries, ByteOrderBothWays) {
     EXPECT_LT(descend_sort("z", "\xc3\xa9"), 0); // bytes compare unsigned
 }
 
+TEST(GameEntries, RowsInsertedInPlaceAsASortWouldPutThem) {
+    auto entries = [](const GameRows& rows) {
+        std::vector<std::string> out;
+        for (const GameRow& row : rows.rows)
+            out.push_back(row.entry);
+        return out;
+    };
+    GameRows sorted;
+    for (const char* path : {"/g/b.nes", "/g/d.nes", "/h/d.nes", "/g/f.nes"})
+        sorted.add_path(path);
+    sort_game_rows(sorted.rows, false);
+    // Before the first, between, beside an equal name, after the last; one listed already and
+    // one given twice.
+    const std::vector<std::string> more_paths = {"/g/g.nes", "/g/a.nes", "/g/d.nes", "/a/d.nes",
+                                                 "/g/c.nes", "/g/a.nes", "/g/e.nes"};
+    GameRows more;
+    for (const std::string& path : more_paths)
+        more.add_path(path.c_str());
+    GameRows all;
+    for (const char* path : {"/g/b.nes", "/g/d.nes", "/h/d.nes", "/g/f.nes", "/g/g.nes", "/g/a.nes",
+                             "/a/d.nes", "/g/c.nes", "/g/e.nes"})
+        all.add_path(path);
+    sort_game_rows(all.rows, false);
+
+    EXPECT_EQ(
+        insert_game_rows(sorted, std::move(more)),
+        (std::vector<std::string>{"/g/g.nes", "/g/a.nes", "/a/d.nes", "/g/c.nes", "/g/e.nes"}));
+    EXPECT_EQ(entries(sorted), entries(all));
+    EXPECT_TRUE(more.rows.empty());
+
+    // Nothing new, or nothing listed before.
+    GameRows again;
+    again.add_path("/g/c.nes");
+    EXPECT_TRUE(insert_game_rows(sorted, std::move(again)).empty());
+    EXPECT_EQ(entries(sorted), entries(all));
+    GameRows empty, first;
+    first.add_path("/x/z.nes");
+    first.add_path("/x/y.nes");
+    EXPECT_EQ(insert_game_rows(empty, std::move(first)),
+              (std::vector<std::string>{"/x/z.nes", "/x/y.nes"}));
+    EXPECT_EQ(entries(empty), (std::vector<std::string>{"y.nes//x/y.nes", "z.nes//x/z.nes"}));
+}
+
 TEST(GameScan, FiltersOneFolderAndNeverListsFolders) {
     Tree tree;
     for (const char* name :
