@@ -124,8 +124,7 @@ void deliver_results(void* data) {
     for (std::vector<IdentifyResult>& batch : id->worker->take_result_batches())
         id->incoming.push_back(std::move(batch));
     // The view's slices come first, then one slice of any other work a turn.
-    if (!id->incoming.empty() &&
-        (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::deliver))) {
+    if (!id->incoming.empty() && !take_slice_turn(gui, SliceWork::deliver)) {
         deliver_later(gui);
         return;
     }
@@ -319,7 +318,7 @@ gboolean drop_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
     // The view's slices come first: one turn of the main loop runs one slice.
-    if (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::drop))
+    if (!take_slice_turn(gui, SliceWork::drop))
         return G_SOURCE_CONTINUE;
     const gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     auto itself = [](auto& list) -> auto& {
@@ -361,7 +360,7 @@ gboolean ask_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     Identification* id = gui->identification.get();
     // The view's slices come first: one turn of the main loop runs one slice.
-    if (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::ask))
+    if (!take_slice_turn(gui, SliceWork::ask))
         return G_SOURCE_CONTINUE;
     if (!gather_paths(gui, id->asking, id->next_asked, id->asking_reversed,
                       g_get_monotonic_time() + kSliceMicroseconds))

@@ -61,12 +61,9 @@ void show_game_rows(GuiState* gui, GameRows&& rows);
 // True until the list of the shown folder is filled: while its walk runs on its thread, and
 // while the view is told of the rows it did not take at once or of those it no longer holds.
 bool folder_walk_running(GuiState* gui);
-// True while the view is told of rows in slices of the main loop (rows it takes, or rows it
-// lets go): other work in slices waits for it, so that one turn of the loop runs one slice.
-bool game_view_slicing(GuiState* gui);
 // The list's other work in slices of the idle loop (the identification's, the folder watch's,
-// the search's) takes turns (`SliceTurns`): a slice runs only when this is true, else it waits
-// for the next turn of the loop, so that their slices never add up in one turn.
+// the search's) takes turns (`SliceTurns`), after the view's slices: a slice runs only when this
+// is true, else it waits for the next turn of the loop, so that slices never add up in one turn.
 enum class SliceWork : unsigned { view, deliver, ask, drop, watch, retire, fold };
 bool take_slice_turn(GuiState* gui, SliceWork work);
 // A view holding more rows than this keeps them when the list changes and lets the extra ones

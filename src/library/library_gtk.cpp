@@ -495,12 +495,21 @@ bool folder_walk_running(GuiState* gui) {
            (gui->folder_walks->current != nullptr || gui->folder_walks->slice_source != 0);
 }
 
+namespace {
+
+// True while the view is told of rows in slices of the main loop (rows it takes, or rows it
+// lets go): other work in slices waits for it, so that one turn of the loop runs one slice.
 bool game_view_slicing(GuiState* gui) {
     return gui->folder_walks != nullptr && gui->folder_walks->slice_source != 0;
 }
 
+} // namespace
+
 bool take_slice_turn(GuiState* gui, SliceWork work) {
     static_assert(unsigned(SliceWork::fold) < SliceTurns::kKinds, "a bit for every kind");
+    // The view's slices come first.
+    if (game_view_slicing(gui))
+        return false;
     return folder_walks(gui)->slice_turns.take(unsigned(work));
 }
 

@@ -89,7 +89,7 @@ gboolean fold_slice(gpointer data) {
     GuiState* gui = static_cast<GuiState*>(data);
     GameSearch* search = gui->game_search.get();
     // The view's slices come first, then one slice of any other work a turn.
-    if (game_view_slicing(gui) || !take_slice_turn(gui, SliceWork::fold))
+    if (!take_slice_turn(gui, SliceWork::fold))
         return G_SOURCE_CONTINUE;
     if (gui->game_store == nullptr ||
         !fold_names(search, game_model_rows(gui->game_store), g_get_monotonic_time() + 8000))

@@ -225,8 +225,7 @@ gboolean watch_slice(gpointer data) {
     // The view's slices come first, then the old monitors' cancelling: one turn of the main loop
     // runs one slice.
     if ((watch->listing || watch->folders_listed) &&
-        (game_view_slicing(gui) || !watch->retired.empty() ||
-         !take_slice_turn(gui, SliceWork::watch)))
+        (!watch->retired.empty() || !take_slice_turn(gui, SliceWork::watch)))
         return G_SOURCE_CONTINUE;
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     if (!watch->folders_listed) {
@@ -286,7 +285,7 @@ void cancel_monitor(GFileMonitor* monitor) {
 
 gboolean retire_slice(gpointer data) {
     FolderWatch* watch = static_cast<FolderWatch*>(data);
-    if (game_view_slicing(watch->gui) || !take_slice_turn(watch->gui, SliceWork::retire))
+    if (!take_slice_turn(watch->gui, SliceWork::retire))
         return G_SOURCE_CONTINUE;
     gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
     while (!watch->retired.empty()) {
